@@ -1,0 +1,17 @@
+# Fails when a plug-in source includes a header of the stand-in host's own
+# (anything but <maya/...>, Eigen, Embree, Qt, the standard library and the plug-in's headers).
+file(GLOB_RECURSE files ${SRC_DIR}/*.h ${SRC_DIR}/*.cpp)
+set(bad "")
+foreach(f ${files})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(l ${lines})
+    if(l MATCHES "[<\"](host|testing|hostimpl|maya/hostimpl|HostTesting|mayahost)[/_.]")
+      list(APPEND bad "${f}: ${l}")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  string(REPLACE ";" "\n" msg "${bad}")
+  message(FATAL_ERROR "Plug-in sources include stand-in host internals:\n${msg}")
+endif()
+message(STATUS "include check passed (${SRC_DIR})")

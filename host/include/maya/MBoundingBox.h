@@ -1,0 +1,31 @@
+#pragma once
+#include <maya/MPoint.h>
+
+class MMatrix;
+
+class MBoundingBox
+{
+public:
+    MBoundingBox();
+    MBoundingBox(const MPoint& corner1, const MPoint& corner2);
+
+    void clear();
+    void expand(const MPoint& point);
+    void expand(const MBoundingBox& box);
+    bool contains(const MPoint& point) const;
+    bool intersects(const MBoundingBox& box, double tol = 0.0) const;
+    MStatus transformUsing(const MMatrix& matrix);
+    bool isEmpty() const { return m_empty; }
+
+    double width() const;
+    double height() const;
+    double depth() const;
+    MPoint center() const;
+    MPoint min() const;
+    MPoint max() const;
+
+private:
+    MPoint m_min;
+    MPoint m_max;
+    bool m_empty;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <maya/hostimpl/ArrayBase.h>
+
+class MDoubleArray : public hostimpl::ArrayBase<double, MDoubleArray>
+{
+    using Base = hostimpl::ArrayBase<double, MDoubleArray>;
+    friend Base;
+
+public:
+    MDoubleArray() = default;
+    MDoubleArray(unsigned int initialSize, const double& initialValue = 0.0) : Base(initialSize, initialValue) {}
+    MDoubleArray(const double src[], unsigned int count) : Base(src, count) {}
+
+};
+
+std::ostream& operator<<(std::ostream& os, const MDoubleArray& array);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <maya/hostimpl/ArrayBase.h>
+
+class MFloatArray : public hostimpl::ArrayBase<float, MFloatArray>
+{
+    using Base = hostimpl::ArrayBase<float, MFloatArray>;
+    friend Base;
+
+public:
+    MFloatArray() = default;
+    MFloatArray(unsigned int initialSize, const float& initialValue = 0.0f) : Base(initialSize, initialValue) {}
+    MFloatArray(const float src[], unsigned int count) : Base(src, count) {}
+
+};
+
+std::ostream& operator<<(std::ostream& os, const MFloatArray& array);

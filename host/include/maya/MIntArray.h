@@ -1,0 +1,17 @@
+#pragma once
+
+#include <maya/hostimpl/ArrayBase.h>
+
+class MIntArray : public hostimpl::ArrayBase<int, MIntArray>
+{
+    using Base = hostimpl::ArrayBase<int, MIntArray>;
+    friend Base;
+
+public:
+    MIntArray() = default;
+    MIntArray(unsigned int initialSize, const int& initialValue = 0) : Base(initialSize, initialValue) {}
+    MIntArray(const int src[], unsigned int count) : Base(src, count) {}
+
+};
+
+std::ostream& operator<<(std::ostream& os, const MIntArray& array);

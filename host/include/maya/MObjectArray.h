@@ -1,0 +1,17 @@
+#pragma once
+#include <maya/MObject.h>
+#include <maya/hostimpl/ArrayBase.h>
+
+class MObjectArray : public hostimpl::ArrayBase<MObject, MObjectArray>
+{
+    using Base = hostimpl::ArrayBase<MObject, MObjectArray>;
+    friend Base;
+
+public:
+    MObjectArray() = default;
+    MObjectArray(unsigned int initialSize, const MObject& initialValue = MObject()) : Base(initialSize, initialValue) {}
+    MObjectArray(const MObject src[], unsigned int count) : Base(src, count) {}
+
+};
+
+std::ostream& operator<<(std::ostream& os, const MObjectArray& array);

@@ -1,0 +1,17 @@
+#pragma once
+#include <maya/MString.h>
+#include <maya/hostimpl/ArrayBase.h>
+
+class MStringArray : public hostimpl::ArrayBase<MString, MStringArray>
+{
+    using Base = hostimpl::ArrayBase<MString, MStringArray>;
+    friend Base;
+
+public:
+    MStringArray() = default;
+    MStringArray(unsigned int initialSize, const MString& initialValue = MString()) : Base(initialSize, initialValue) {}
+    MStringArray(const MString src[], unsigned int count) : Base(src, count) {}
+
+};
+
+std::ostream& operator<<(std::ostream& os, const MStringArray& array);

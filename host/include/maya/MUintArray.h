@@ -1,0 +1,17 @@
+#pragma once
+
+#include <maya/hostimpl/ArrayBase.h>
+
+class MUintArray : public hostimpl::ArrayBase<unsigned int, MUintArray>
+{
+    using Base = hostimpl::ArrayBase<unsigned int, MUintArray>;
+    friend Base;
+
+public:
+    MUintArray() = default;
+    MUintArray(unsigned int initialSize, const unsigned int& initialValue = 0u) : Base(initialSize, initialValue) {}
+    MUintArray(const unsigned int src[], unsigned int count) : Base(src, count) {}
+
+};
+
+std::ostream& operator<<(std::ostream& os, const MUintArray& array);

@@ -1,0 +1,14 @@
+#pragma once
+#include <maya/MMessage.h>
+#include <maya/MString.h>
+
+class MUserEventMessage : public MMessage
+{
+public:
+    static MStatus registerUserEvent(const MString& event);
+    static bool isUserEvent(const MString& event);
+    static MStatus deregisterUserEvent(const MString& event);
+    static MStatus postUserEvent(const MString& event, void* clientData = NULL);
+    static MCallbackId addUserEventCallback(const MString& event, MMessage::MBasicFunction func,
+                                            void* clientData = NULL, MStatus* ReturnStatus = NULL);
+};

@@ -1,0 +1,4 @@
+#include <maya/MPxNode.h>
+
+MPxNode::MPxNode() = default;
+MPxNode::~MPxNode() = default;
