@@ -16,3 +16,16 @@ public:
 };
 
 } // namespace hostimpl
+
+#include <memory>
+
+namespace hostimpl {
+
+// Attribute data (mesh data, float arrays, ...): attribute values hold it, plugs copy it.
+class DataImpl : public ObjectImpl
+{
+public:
+    virtual std::shared_ptr<DataImpl> clone() const = 0;
+};
+
+} // namespace hostimpl

@@ -1,0 +1,30 @@
+#pragma once
+// The host's own MEL commands (createNode, setAttr, polyPlane, loadPlugin, ...). Each host
+// domain registers its built-ins at static-initialisation time with registerBuiltin.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <maya/MStatus.h>
+
+#include "command/Mel.h"
+
+namespace hostimpl {
+
+struct BuiltinCall
+{
+    std::string name;               // the command's name as called
+    std::vector<std::string> args;  // words after the name in order: flags keep their '-', strings are unquoted,
+                                    // numbers as typed, array values flattened in order
+    MelResult result;               // what the command returns to MEL
+    // An undoable built-in sets both; the engine puts them on the undo queue when the call is undoable.
+    std::function<void()> undo;
+    std::function<void()> redo;
+};
+
+using BuiltinFn = std::function<MStatus(BuiltinCall&)>;
+
+void registerBuiltin(const std::string& name, BuiltinFn fn);
+bool isBuiltin(const std::string& name);
+
+} // namespace hostimpl
