@@ -1,0 +1,55 @@
+#pragma once
+// Mesh geometry as the host keeps it: what an MObject of mesh data (MFnMeshData) stands for,
+// what a mesh shape's inMesh/outMesh attributes hold, and what MFnMesh reads and writes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <maya/MFloatPoint.h>
+
+#include "core/ObjectImpl.h"
+
+namespace hostimpl {
+
+struct MeshUVSet
+{
+    std::string name;
+    std::vector<float> u, v;
+    std::vector<int> uvIds;  // one per face-vertex, in faceConnects order; empty = no UVs assigned
+};
+
+struct MeshGeometry
+{
+    std::vector<MFloatPoint> points;  // object space
+    std::vector<int> faceCounts;      // corners per polygon
+    std::vector<int> faceConnects;    // vertex ids, polygon after polygon
+    std::vector<MeshUVSet> uvSets;
+    int currentUVSet = 0;
+    // Derived topology (edges, rings, ...) is cached by the mesh code; any change of
+    // faceCounts/faceConnects must call invalidateTopology().
+    std::shared_ptr<void> topologyCache;
+    void invalidateTopology() { topologyCache.reset(); }
+};
+
+class MeshDataImpl : public DataImpl
+{
+public:
+    MeshDataImpl() : geometry(std::make_shared<MeshGeometry>()) {}
+    MFn::Type apiType() const override { return MFn::kMeshData; }
+    bool hasFn(MFn::Type t) const override
+    {
+        return t == MFn::kMeshData || t == MFn::kMesh || t == MFn::kGeometryData || t == MFn::kData ||
+               t == MFn::kBase;
+    }
+    const char* typeName() const override { return "kMeshData"; }
+    std::shared_ptr<DataImpl> clone() const override
+    {
+        auto c = std::make_shared<MeshDataImpl>();
+        *c->geometry = *geometry;
+        return c;
+    }
+
+    std::shared_ptr<MeshGeometry> geometry;
+};
+
+} // namespace hostimpl
