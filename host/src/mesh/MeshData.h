@@ -1,6 +1,7 @@
 #pragma once
 // Mesh geometry as the host keeps it: what an MObject of mesh data (MFnMeshData) stands for,
 // what a mesh shape's inMesh/outMesh attributes hold, and what MFnMesh reads and writes.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct MeshUVSet
     std::string name;
     std::vector<float> u, v;
     std::vector<int> uvIds;  // one per face-vertex, in faceConnects order; empty = no UVs assigned
+                             // (a single face-vertex may also hold -1: that corner has no UV)
 };
 
 struct MeshGeometry
@@ -25,10 +27,15 @@ struct MeshGeometry
     std::vector<int> faceConnects;    // vertex ids, polygon after polygon
     std::vector<MeshUVSet> uvSets;
     int currentUVSet = 0;
-    // Derived topology (edges, rings, ...) is cached by the mesh code; any change of
-    // faceCounts/faceConnects must call invalidateTopology().
-    std::shared_ptr<void> topologyCache;
+    // Derived topology (edges, rings, ...) is cached by the mesh code (mesh/MeshTopology.h); any
+    // change of faceCounts/faceConnects must call invalidateTopology(). Copies of the geometry
+    // share the cache: it is never changed in place, only dropped and rebuilt.
+    mutable std::shared_ptr<void> topologyCache;
     void invalidateTopology() { topologyCache.reset(); }
+    // Bumped by every writer of the points so caches built from them (ray accelerators,
+    // closest-point trees) know they are stale. Direct writers of `points` call touchPoints().
+    std::uint64_t pointsRevision = 0;
+    void touchPoints() { ++pointsRevision; }
 };
 
 class MeshDataImpl : public DataImpl
