@@ -1,0 +1,441 @@
+#include "Mesh/Mesh.h"
+
+#include <maya/MGlobal.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+
+#include "Utils/EigenUtils.h"
+
+namespace tovrik {
+
+std::int32_t Mesh::selTag = 1;
+
+namespace {
+
+inline Eigen::Vector3f pointAt(const std::vector<float>& p, unsigned int i)
+{
+    return Eigen::Vector3f(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+}
+
+inline Eigen::Vector3f triangleCross(const std::vector<float>& p, unsigned int a, unsigned int b, unsigned int c)
+{
+    const Eigen::Vector3f pa = pointAt(p, a);
+    return (pointAt(p, b) - pa).cross(pointAt(p, c) - pa);
+}
+
+inline Eigen::Vector3f normalised(const Eigen::Vector3f& v)
+{
+    float len = v.norm();
+    if (len < 1e-8f) len = 1.0f;
+    return v / len;
+}
+
+} // namespace
+
+Mesh::Mesh(const std::vector<float>& points, const std::vector<unsigned int>& faceConnects,
+           const std::vector<unsigned int>& faceCounts, const std::vector<std::vector<unsigned int>>& vertexNeighbors,
+           const std::vector<std::vector<unsigned int>>& vertexFaces)
+    : m_usePointsB(false)
+{
+    if (points.empty() || faceConnects.empty() || faceCounts.empty() || points.size() % 3 != 0)
+    {
+        MGlobal::displayError("Mesh: invalid point/face data");
+        return;
+    }
+    const size_t n = points.size() / 3;
+
+    // Malformed tables leave the level as empty as invalid data does: later walks index the
+    // points, rings and vertex-face lists with these numbers.
+    bool wellFormed = vertexNeighbors.size() == n && vertexFaces.size() == n;
+    for (size_t i = 0; wellFormed && i < faceConnects.size(); ++i) wellFormed = faceConnects[i] < n;
+    std::vector<std::vector<unsigned int>> faces;
+    if (wellFormed)
+    {
+        faces.reserve(faceCounts.size());
+        size_t offset = 0;
+        for (const unsigned int count : faceCounts)
+        {
+            if (offset + count > faceConnects.size())
+            {
+                wellFormed = false;
+                break;
+            }
+            faces.emplace_back(faceConnects.begin() + offset, faceConnects.begin() + offset + count);
+            offset += count;
+        }
+    }
+    if (!wellFormed)
+    {
+        MGlobal::displayError("Mesh: malformed face data when building m_faces");
+        return;
+    }
+
+    m_vertexColors.assign(4 * n, 0.0f);
+    m_freezeWeights.assign(n, 1.0f);
+    m_faceConnects = faceConnects;
+    m_faceCounts = faceCounts;
+    m_vertexNeighbors = vertexNeighbors;
+    m_vertexFaces = vertexFaces;
+    indicesOnLowerLevel.assign(n, -1);
+    m_subdTags.assign(n, kNone);
+    m_faces = std::move(faces);
+
+    m_pointsA = points;
+    m_pointsB = points;
+    m_normals.assign(3 * n, 0.0f);
+
+    setVisibility(std::vector<bool>(n, true));
+
+    m_vertexStamps.assign(n, 0);
+    m_triangleStamps.assign(m_triangles.size() / 3, 0);
+
+    computeNormals();
+    buildSprings();
+}
+
+unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
+{
+    const size_t n = m_pointsA.size() / 3;
+    if (visibility.size() != n)
+    {
+        MGlobal::displayError("Mesh: visibility mask size mismatch");
+        return 0;
+    }
+    m_visibility = visibility;
+    m_triangles.clear();
+
+    unsigned int triangulated = 0;
+    for (const auto& face : m_faces)
+    {
+        bool visible = true;
+        for (const unsigned int v : face)
+        {
+            if (!m_visibility[v])
+            {
+                visible = false;
+                break;
+            }
+        }
+        if (!visible) continue;
+        if (face.size() > 2)
+        {
+            for (size_t i = 2; i < face.size(); ++i)
+            {
+                m_triangles.push_back(face[0]);
+                m_triangles.push_back(face[i - 1]);
+                m_triangles.push_back(face[i]);
+            }
+            ++triangulated;
+        }
+        else
+        {
+            MGlobal::displayError("Mesh: face with less than 3 vertices");
+        }
+    }
+
+    m_vertexTriangles.assign(n, {});
+    const unsigned int numTriangles = static_cast<unsigned int>(m_triangles.size() / 3);
+    for (unsigned int t = 0; t < numTriangles; ++t)
+    {
+        m_vertexTriangles[m_triangles[3 * t]].push_back(t);
+        m_vertexTriangles[m_triangles[3 * t + 1]].push_back(t);
+        m_vertexTriangles[m_triangles[3 * t + 2]].push_back(t);
+    }
+
+    buildWireframe(m_visibility);
+    return triangulated;
+}
+
+void Mesh::buildWireframe(const std::vector<bool>& mask)
+{
+    m_wireframeIndices.clear();
+    std::unordered_set<std::uint64_t> seen;
+    seen.reserve(m_faceCounts.size());
+    auto visible = [&mask](unsigned int v) { return v < mask.size() && mask[v]; };
+    size_t offset = 0;
+    for (const unsigned int k : m_faceCounts)
+    {
+        if (offset + k > m_faceConnects.size()) break;
+        for (unsigned int i = 0; i < k; ++i)
+        {
+            unsigned int a = m_faceConnects[offset + i];
+            unsigned int b = m_faceConnects[offset + (i + 1) % k];
+            if (!visible(a) || !visible(b)) continue;
+            if (b < a) std::swap(a, b);
+            const std::uint64_t key = (static_cast<std::uint64_t>(a) << 32) | b;
+            if (!seen.insert(key).second) continue;
+            m_wireframeIndices.push_back(a);
+            m_wireframeIndices.push_back(b);
+        }
+        offset += k;
+    }
+}
+
+MStatus Mesh::computeNormals()
+{
+    if (m_triangles.empty()) return MS::kSuccess;
+    if (m_pointsA.size() < 3) return MS::kFailure;
+
+    const std::vector<float>& p = activePoints();
+    const size_t n = m_pointsA.size() / 3;
+    m_normals.assign(3 * n, 0.0f);
+    const size_t numTriangles = m_triangles.size() / 3;
+    for (size_t t = 0; t < numTriangles; ++t)
+    {
+        const unsigned int a = m_triangles[3 * t];
+        const unsigned int b = m_triangles[3 * t + 1];
+        const unsigned int c = m_triangles[3 * t + 2];
+        const Eigen::Vector3f cr = triangleCross(p, a, b, c);
+        for (const unsigned int v : {a, b, c})
+        {
+            m_normals[3 * v] += cr.x();
+            m_normals[3 * v + 1] += cr.y();
+            m_normals[3 * v + 2] += cr.z();
+        }
+    }
+    for (size_t v = 0; v < n; ++v)
+    {
+        const Eigen::Vector3f nv = normalised(pointAt(m_normals, static_cast<unsigned int>(v)));
+        m_normals[3 * v] = nv.x();
+        m_normals[3 * v + 1] = nv.y();
+        m_normals[3 * v + 2] = nv.z();
+    }
+    return MS::kSuccess;
+}
+
+MStatus Mesh::computeNormals(const std::unordered_set<unsigned int>& vertices)
+{
+    if (m_triangles.empty() || vertices.empty()) return MS::kSuccess;
+    if (m_pointsA.size() < 3) return MS::kFailure;
+
+    const std::int32_t mark = ++selTag;
+    const std::vector<float>& p = activePoints();
+    const size_t n = m_pointsA.size() / 3;
+
+    std::unordered_map<unsigned int, size_t> member;
+    member.reserve(vertices.size());
+    std::vector<unsigned int> order;
+    order.reserve(vertices.size());
+    for (const unsigned int v : vertices)
+    {
+        member.emplace(v, order.size());
+        order.push_back(v);
+    }
+    std::vector<Eigen::Vector3f> acc(order.size(), Eigen::Vector3f::Zero());
+
+    for (const unsigned int v : order)
+    {
+        if (v >= m_vertexTriangles.size()) continue;
+        for (const unsigned int t : m_vertexTriangles[v])
+        {
+            if (t >= m_triangleStamps.size() || m_triangleStamps[t] == mark) continue;
+            if (3 * static_cast<size_t>(t) + 2 >= m_triangles.size()) continue;
+            m_triangleStamps[t] = mark;
+            const unsigned int a = m_triangles[3 * t];
+            const unsigned int b = m_triangles[3 * t + 1];
+            const unsigned int c = m_triangles[3 * t + 2];
+            const Eigen::Vector3f cr = triangleCross(p, a, b, c);
+            for (const unsigned int corner : {a, b, c})
+            {
+                const auto it = member.find(corner);
+                if (it != member.end()) acc[it->second] += cr;
+            }
+        }
+    }
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const unsigned int v = order[i];
+        if (v >= n) continue;
+        const Eigen::Vector3f nv = normalised(acc[i]);
+        m_normals[3 * v] = nv.x();
+        m_normals[3 * v + 1] = nv.y();
+        m_normals[3 * v + 2] = nv.z();
+    }
+    return MS::kSuccess;
+}
+
+bool Mesh::buildSprings()
+{
+    if (m_pointsA.size() < 3 || m_faces.empty()) return false;
+    const size_t n = m_pointsA.size() / 3;
+    m_springs.assign(n, {});
+
+    for (const auto& f : m_faces)
+    {
+        if (f.size() != 4) continue;
+        m_springs[f[0]].push_back(f[2]);
+        m_springs[f[2]].push_back(f[0]);
+        m_springs[f[1]].push_back(f[3]);
+        m_springs[f[3]].push_back(f[1]);
+    }
+    for (size_t i = 0; i < n && i < m_vertexNeighbors.size(); ++i)
+        m_springs[i].insert(m_springs[i].end(), m_vertexNeighbors[i].begin(), m_vertexNeighbors[i].end());
+
+    auto boundaryLike = [this](unsigned int v) {
+        return m_vertexNeighbors[v].size() != m_vertexFaces[v].size();
+    };
+    for (size_t j = 0; j < n && j < m_vertexNeighbors.size(); ++j)
+    {
+        const auto& ring = m_vertexNeighbors[j];
+        if (ring.size() == 4)
+        {
+            m_springs[ring[0]].push_back(ring[2]);
+            m_springs[ring[2]].push_back(ring[0]);
+            m_springs[ring[1]].push_back(ring[3]);
+            m_springs[ring[3]].push_back(ring[1]);
+        }
+        else if (ring.size() == 3)
+        {
+            const bool ba = boundaryLike(ring[0]);
+            const bool bb = boundaryLike(ring[1]);
+            const bool bc = boundaryLike(ring[2]);
+            if (int(ba) + int(bb) + int(bc) != 2) continue;
+            unsigned int x = ring[0], y = ring[1];
+            if (!ba) x = ring[2];
+            else if (!bb) y = ring[2];
+            m_springs[x].push_back(y);
+            m_springs[y].push_back(x);
+        }
+    }
+    return true;
+}
+
+MStatus Mesh::setPoints(const std::vector<float>& points)
+{
+    if (points.empty())
+    {
+        MGlobal::displayInfo("Error: Input points vector is empty");
+        return MS::kFailure;
+    }
+    if (m_pointsA.size() != m_pointsB.size())
+    {
+        MGlobal::displayInfo("Error: m_pointsA and m_pointsB must have the same size");
+        return MS::kFailure;
+    }
+    if (m_pointsA.empty() || m_pointsB.empty())
+    {
+        MGlobal::displayInfo("Error: m_pointsA or m_pointsB is not initialized");
+        return MS::kFailure;
+    }
+    if (points.size() < m_pointsA.size())
+    {
+        MGlobal::displayInfo("Error: Input points vector is smaller than internal vectors m_pointsA or m_pointsB");
+        return MS::kFailure;
+    }
+    const auto end = points.begin() + static_cast<std::ptrdiff_t>(m_pointsA.size());
+    std::copy(points.begin(), end, m_pointsA.begin());
+    std::copy(points.begin(), end, m_pointsB.begin());
+    return MS::kSuccess;
+}
+
+MBoundingBox Mesh::getBoundingBox() const
+{
+    const auto pts = EigenUtils::asEigenConst(activePoints());
+    if (pts.rows() == 0 || m_visibility.empty()) return MBoundingBox();
+    const float big = std::numeric_limits<float>::max();
+    Eigen::RowVector3f lo(big, big, big);
+    Eigen::RowVector3f hi(-big, -big, -big);
+    const Eigen::Index rows = std::min<Eigen::Index>(pts.rows(), static_cast<Eigen::Index>(m_visibility.size()));
+    for (Eigen::Index i = 0; i < rows; ++i)
+    {
+        if (!m_visibility[static_cast<size_t>(i)]) continue;
+        lo = lo.cwiseMin(pts.row(i));
+        hi = hi.cwiseMax(pts.row(i));
+    }
+    if (lo.x() == big) return MBoundingBox();
+    return MBoundingBox(MPoint(lo.x(), lo.y(), lo.z()), MPoint(hi.x(), hi.y(), hi.z()));
+}
+
+MStatus Mesh::setNormals(const std::vector<float>& normals)
+{
+    if (normals.size() != m_normals.size()) return MS::kFailure;
+    m_normals = normals;
+    return MS::kSuccess;
+}
+
+MPoint Mesh::getVertexPosition(unsigned int index) const
+{
+    const std::vector<float>& p = activePoints();
+    if (index >= p.size() / 3)
+    {
+        MGlobal::displayError("Mesh: getVertexPosition index out of bounds");
+        return MPoint();
+    }
+    return MPoint(p[3 * index], p[3 * index + 1], p[3 * index + 2], 1.0);
+}
+
+void Mesh::buildAccel()
+{
+    if (!m_accel) m_accel.reset(new EmbreeAccel());
+    const auto view = EigenUtils::asEigenConst(activePoints());
+    const EmbreeAccel::PointMatrix matrix = view;
+    m_accel->build(matrix, m_triangles);
+}
+
+void Mesh::rebuildAccel() { buildAccel(); }
+
+void Mesh::ensureAccelBuilt()
+{
+    if (!m_accel) buildAccel();
+}
+
+bool Mesh::intersectRayLocal(const Ray& ray, Eigen::Vector3f& hitPoint, Eigen::Vector3f& hitNormal)
+{
+    ensureAccelBuilt();
+    if (!m_accel) return false;
+
+    HitOut hit;
+    hit.hit = false;
+    hit.t = std::numeric_limits<float>::infinity();
+    hit.primID = 0xFFFFFFFFu;
+    hit.u = hit.v = 0.0f;
+    if (!m_accel->intersect(ray.origin, ray.direction, hit)) return false;
+
+    // A triangle id beyond the current triangulation (an index older than a visibility
+    // change) is a miss; the caller's outputs stay as they were.
+    if (3 * static_cast<size_t>(hit.primID) + 2 >= m_triangles.size()) return false;
+    hitPoint = ray.origin + hit.t * ray.direction;
+
+    const std::vector<float>& p = activePoints();
+    const Eigen::Vector3f cr = triangleCross(p, m_triangles[3 * hit.primID], m_triangles[3 * hit.primID + 1],
+                                             m_triangles[3 * hit.primID + 2]);
+    const float len = cr.norm();
+    Eigen::Vector3f nrm = len > 0.0f ? Eigen::Vector3f(cr / len) : Eigen::Vector3f(0.0f, 1.0f, 0.0f);
+    if (nrm.dot(ray.direction) > 0.0f) nrm = -nrm;
+    hitNormal = nrm;
+    return true;
+}
+
+std::vector<unsigned int> Mesh::verticesInSphereLocal(const Eigen::Vector3f& center, float radius)
+{
+    std::vector<unsigned int> result;
+    if (!m_accel) return result;
+    std::vector<unsigned int> candidates;
+    m_accel->queryPrimsInSphere(center, radius, candidates);
+    if (candidates.empty()) return result;
+
+    const std::int32_t mark = ++selTag;
+    const std::vector<float>& p = activePoints();
+    const size_t numPoints = p.size() / 3;
+    const float r2 = radius * radius;
+    for (const unsigned int prim : candidates)
+    {
+        if (3 * static_cast<size_t>(prim) + 2 >= m_triangles.size()) continue;
+        for (int k = 0; k < 3; ++k)
+        {
+            const unsigned int v = m_triangles[3 * prim + k];
+            if (v >= numPoints || v >= m_vertexStamps.size()) continue;
+            if ((pointAt(p, v) - center).squaredNorm() > r2) continue;
+            if (m_vertexStamps[v] == mark) continue;
+            m_vertexStamps[v] = mark;
+            m_changedVertices.insert(v);
+            result.push_back(v);
+        }
+    }
+    return result;
+}
+
+} // namespace tovrik

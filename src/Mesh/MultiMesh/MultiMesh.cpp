@@ -1,0 +1,148 @@
+#include "Mesh/MultiMesh/MultiMesh.h"
+
+#include <maya/MGlobal.h>
+#include <maya/MString.h>
+
+#include "Mesh/MultiMesh/SubdivideDeltas.h"
+#include "Utils/EigenUtils.h"
+#include "Utils/Status.h"
+
+namespace tovrik {
+
+std::shared_ptr<Mesh> MultiMesh::getCurrentLevel()
+{
+    if (m_currentLevel >= m_levels.size())
+    {
+        MGlobal::displayError("MultiMesh: current level exceeds number of levels");
+        return nullptr;
+    }
+    return m_levels[m_currentLevel];
+}
+
+std::shared_ptr<Mesh> MultiMesh::topLevelMesh()
+{
+    if (m_levels.empty()) return nullptr;
+    return m_levels.back();
+}
+
+MStatus MultiMesh::setAllLevelPoints(const std::vector<float>& points)
+{
+    if (m_levels.empty())
+    {
+        MGlobal::displayError("[setAllLevelPoints] empty levels");
+        return MS::kFailure;
+    }
+    std::vector<float> working = points;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(m_levels.back()->setPoints(working));
+
+    for (size_t l = m_levels.size() - 1; l-- > 0;)
+    {
+        const Mesh& finer = *m_levels[l + 1];
+        Mesh& lower = *m_levels[l];
+        const size_t fineCount = finer.m_pointsA.size() / 3;
+        if (finer.indicesOnLowerLevel.size() != fineCount)
+        {
+            MGlobal::displayError("[setAllLevelPoints] indicesOnLowerLevel size mismatch");
+            return MS::kFailure;
+        }
+        const size_t lowerCount = lower.m_pointsA.size() / 3;
+        std::vector<float> next(3 * lowerCount, 0.0f);
+        for (size_t i = 0; i < fineCount; ++i)
+        {
+            const std::int32_t k = finer.indicesOnLowerLevel[i];
+            if (k < 0) continue;
+            if (static_cast<size_t>(k) >= lowerCount)
+            {
+                MString msg("[setAllLevelPoints] index on lower level exceeds number of points ");
+                msg += k;
+                msg += ", num points ";
+                msg += static_cast<unsigned int>(lowerCount);
+                MGlobal::displayError(msg);
+                return MS::kFailure;
+            }
+            next[3 * k] = working[3 * i];
+            next[3 * k + 1] = working[3 * i + 1];
+            next[3 * k + 2] = working[3 * i + 2];
+        }
+        TV_CHECK_MSTATUS_AND_RETURN_IT(lower.setPoints(next));
+        working.swap(next);
+    }
+    return MS::kSuccess;
+}
+
+MStatus MultiMesh::levelUp()
+{
+    if (m_levels.empty()) return MS::kFailure;
+    if (m_currentLevel + 1 < m_levels.size())
+    {
+        ++m_currentLevel;
+        m_levels[m_currentLevel]->computeNormals();
+    }
+    return MS::kSuccess;
+}
+
+MStatus MultiMesh::levelDown()
+{
+    if (m_levels.empty()) return MS::kFailure;
+    if (m_currentLevel == 0) return MS::kSuccess;
+    --m_currentLevel;
+    if (m_currentLevel >= m_levels.size()) return MS::kFailure;
+    m_levels[m_currentLevel]->computeNormals();
+    return MS::kSuccess;
+}
+
+MStatus MultiMesh::goToHighestLevel()
+{
+    while (m_currentLevel + 1 < m_levels.size()) TV_CHECK_MSTATUS_AND_RETURN_IT(levelUp());
+    return MS::kSuccess;
+}
+
+MStatus MultiMesh::subdivideDeltas(std::vector<float>& deltas)
+{
+    if (m_levels.empty())
+    {
+        MGlobal::displayError("MultiMesh::subdivideDeltas: No levels available.");
+        return MS::kFailure;
+    }
+    if (m_currentLevel + 1 >= m_levels.size()) return MS::kSuccess;
+
+    for (size_t l = m_currentLevel + 1; l < m_levels.size(); ++l)
+    {
+        const Mesh& level = *m_levels[l];
+        std::vector<float> finer(3 * (level.m_pointsA.size() / 3), 0.0f);
+        if (!SubdivideDeltas::subdivideDeltas(EigenUtils::asEigenConst(deltas), level.m_subdTags,
+                                              level.indicesOnLowerLevel, level.m_faces, level.m_vertexNeighbors,
+                                              level.m_vertexFaces, EigenUtils::asEigen(finer)))
+        {
+            MGlobal::displayError("MultiMesh::subdivideDeltas: Subdivision failed.");
+            return MS::kFailure;
+        }
+        deltas.swap(finer);
+    }
+    return MS::kSuccess;
+}
+
+void MultiMesh::showAllFaces()
+{
+    for (const auto& level : m_levels)
+    {
+        if (!level) continue;
+        std::vector<bool> mask = level->m_visibility;
+        mask.assign(mask.size(), true);
+        level->setVisibility(mask);
+        level->computeNormals();
+    }
+}
+
+void MultiMesh::hideAllFaces()
+{
+    for (const auto& level : m_levels)
+    {
+        if (!level) continue;
+        std::vector<bool> mask = level->m_visibility;
+        mask.assign(mask.size(), false);
+        level->setVisibility(mask);
+    }
+}
+
+} // namespace tovrik

@@ -1,0 +1,31 @@
+#pragma once
+#include <maya/MStatus.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Mesh/Mesh.h"
+
+namespace tovrik {
+
+// The resolution levels of one sculpt shape, coarsest first; the last level has the input
+// mesh's topology.
+class MultiMesh
+{
+public:
+    std::shared_ptr<Mesh> getCurrentLevel();
+    std::shared_ptr<Mesh> topLevelMesh();
+    MStatus setAllLevelPoints(const std::vector<float>& points);
+    MStatus levelUp();
+    MStatus levelDown();
+    MStatus goToHighestLevel();
+    MStatus subdivideDeltas(std::vector<float>& deltas);
+    void showAllFaces();
+    void hideAllFaces();
+
+    std::uint32_t m_currentLevel = 0;
+    std::vector<std::shared_ptr<Mesh>> m_levels;
+};
+
+} // namespace tovrik

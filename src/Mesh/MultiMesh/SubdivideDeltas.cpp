@@ -1,0 +1,122 @@
+#include "Mesh/MultiMesh/SubdivideDeltas.h"
+
+namespace tovrik {
+
+bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseDeltas,
+                                      const std::vector<VertexSubdTag>& tags,
+                                      const std::vector<std::int32_t>& indicesOnLowerLevel,
+                                      const std::vector<std::vector<unsigned int>>& faces,
+                                      const std::vector<std::vector<unsigned int>>& vertexNeighbors,
+                                      const std::vector<std::vector<unsigned int>>& vertexFaces,
+                                      EigenUtils::PointsView fineDeltas)
+{
+    const size_t n = tags.size();
+    if (indicesOnLowerLevel.size() != n || vertexNeighbors.size() != n || vertexFaces.size() != n ||
+        static_cast<size_t>(fineDeltas.rows()) != n)
+        return false;
+
+    // Every coarse row a vertex point reads must exist; the walk below then stays in bounds.
+    const std::int64_t coarseRows = coarseDeltas.rows();
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (tags[i] != kVertexPoint) continue;
+        const std::int32_t k = indicesOnLowerLevel[i];
+        if (k < 0 || k >= coarseRows) return false;
+    }
+
+    fineDeltas.setZero();
+    if (n == 0) return true;
+
+    using Row = Eigen::RowVector3f;
+    const auto isTag = [&tags, n](unsigned int v, VertexSubdTag t) { return v < n && tags[v] == t; };
+
+    // Face points: the mean of the coarse deltas of their face's corners.
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (tags[i] != kFacePoint) continue;
+        Row sum = Row::Zero();
+        unsigned int count = 0;
+        for (const unsigned int p : vertexFaces[i])
+        {
+            if (p >= faces.size()) continue;
+            for (const unsigned int v : faces[p])
+            {
+                if (!isTag(v, kVertexPoint)) continue;
+                sum += coarseDeltas.row(indicesOnLowerLevel[v]);
+                ++count;
+            }
+        }
+        if (count) fineDeltas.row(i) = sum / static_cast<float>(count);
+    }
+
+    // Edge points: the mean of their end points' coarse deltas and their face points'.
+    for (size_t j = 0; j < n; ++j)
+    {
+        if (tags[j] != kEdgePoint) continue;
+        Row sum = Row::Zero();
+        unsigned int count = 0;
+        for (const unsigned int d : vertexNeighbors[j])
+        {
+            if (isTag(d, kVertexPoint))
+                sum += coarseDeltas.row(indicesOnLowerLevel[d]);
+            else if (isTag(d, kFacePoint))
+                sum += fineDeltas.row(d);
+            else
+                continue;
+            ++count;
+        }
+        if (count) fineDeltas.row(j) = sum / static_cast<float>(count);
+    }
+
+    // Vertex points.
+    for (size_t k = 0; k < n; ++k)
+    {
+        if (tags[k] != kVertexPoint) continue;
+        const size_t m = vertexFaces[k].size();
+        const size_t r = vertexNeighbors[k].size();
+        if (m == r)
+        {
+            if (m == 0) continue;
+            Row favg = Row::Zero();
+            unsigned int faceCount = 0;
+            for (const unsigned int p : vertexFaces[k])
+            {
+                if (p >= faces.size()) continue;
+                for (const unsigned int v : faces[p])
+                {
+                    if (!isTag(v, kFacePoint)) continue;
+                    favg += fineDeltas.row(v);
+                    ++faceCount;
+                }
+            }
+            if (faceCount) favg /= static_cast<float>(faceCount);
+            Row eavg = Row::Zero();
+            unsigned int edgeCount = 0;
+            for (const unsigned int d : vertexNeighbors[k])
+            {
+                if (d >= n) continue;
+                eavg += fineDeltas.row(d);
+                ++edgeCount;
+            }
+            if (edgeCount) eavg /= static_cast<float>(edgeCount);
+            const Row p = coarseDeltas.row(indicesOnLowerLevel[k]);
+            const float mf = static_cast<float>(m);
+            fineDeltas.row(k) = (favg + 2.0f * eavg + (mf - 3.0f) * p) / mf;
+        }
+        else if (r > 0)
+        {
+            Row sum = Row::Zero();
+            unsigned int count = 0;
+            for (const unsigned int d : vertexNeighbors[k])
+            {
+                if (d >= n || vertexFaces[d].size() == vertexNeighbors[d].size()) continue;
+                sum += fineDeltas.row(d);
+                ++count;
+            }
+            if (count) fineDeltas.row(k) = sum / static_cast<float>(count);
+        }
+    }
+    return true;
+}
+
+} // namespace tovrik

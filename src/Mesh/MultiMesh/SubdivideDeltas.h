@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "Mesh/Mesh.h"
+#include "Utils/EigenUtils.h"
+
+namespace tovrik {
+
+// Carries deltas from a coarse level to the next finer one by Catmull-Clark's face, edge
+// and vertex point rules, applied to the deltas alone.
+class SubdivideDeltas
+{
+public:
+    // False when the finer level's tables disagree in size, or a vertex point's coarse index
+    // lies outside the coarse deltas.
+    static bool subdivideDeltas(const EigenUtils::ConstPointsView& coarseDeltas, const std::vector<VertexSubdTag>& tags,
+                                const std::vector<std::int32_t>& indicesOnLowerLevel,
+                                const std::vector<std::vector<unsigned int>>& faces,
+                                const std::vector<std::vector<unsigned int>>& vertexNeighbors,
+                                const std::vector<std::vector<unsigned int>>& vertexFaces,
+                                EigenUtils::PointsView fineDeltas);
+};
+
+} // namespace tovrik

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+#include "EmbreeAccel/EmbreeAccel.h"
+#include "HostTesting.h"
+#include "Mesh/Mesh.h"
+#include "../Mesh/PolyFixtures.h"
+
+using tovrik::EmbreeAccel;
+using tovrik::HitOut;
+using tovrik::Mesh;
+using tovrik::Ray;
+using V = Eigen::Vector3f;
+
+namespace {
+
+// Two triangles of the unit square in z = 0, facing +z.
+EmbreeAccel::PointMatrix squarePoints()
+{
+    EmbreeAccel::PointMatrix m(4, 3);
+    m << 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0;
+    return m;
+}
+
+std::unique_ptr<Mesh> gridMesh(unsigned nx, unsigned ny, float size = 1.0f)
+{
+    const auto g = polyfix::grid(nx, ny, size);
+    std::vector<std::vector<unsigned>> rings, faces;
+    polyfix::buildRings(g, rings, faces);
+    return std::make_unique<Mesh>(g.points, g.connects, g.counts, rings, faces);
+}
+
+} // namespace
+
+class EmbreeAccelTest : public hosttest::HostTest {};
+
+TEST_F(EmbreeAccelTest, UnbuiltIndexAnswersNothing)
+{
+    EmbreeAccel accel;
+    EXPECT_EQ(accel.m_scene, nullptr);
+    EXPECT_EQ(accel.m_geometry, nullptr);
+    HitOut hit;
+    hit.t = 42.0f;
+    EXPECT_FALSE(accel.intersect(V(0.5f, 0.5f, 1), V(0, 0, -1), hit));
+    EXPECT_EQ(hit.t, 42.0f);
+    std::vector<unsigned> prims{9};
+    accel.queryPrimsInSphere(V(0, 0, 0), 10.0f, prims);
+    EXPECT_TRUE(prims.empty());
+}
+
+TEST_F(EmbreeAccelTest, ClosestHitAndSphereCandidates)
+{
+    EmbreeAccel accel;
+    accel.build(squarePoints(), {0, 1, 2, 0, 2, 3});
+    ASSERT_NE(accel.m_scene, nullptr);
+    EXPECT_EQ(accel.m_geometry, nullptr);
+    EXPECT_NE(EmbreeAccel::s_device_, nullptr);
+
+    HitOut hit;
+    ASSERT_TRUE(accel.intersect(V(0.75f, 0.25f, 2), V(0, 0, -1), hit));
+    EXPECT_TRUE(hit.hit);
+    EXPECT_FLOAT_EQ(hit.t, 2.0f);
+    EXPECT_EQ(hit.primID, 0u);
+    EXPECT_NEAR(hit.u, 0.5f, 1e-6f);
+    EXPECT_NEAR(hit.v, 0.25f, 1e-6f);
+    ASSERT_TRUE(accel.intersect(V(0.25f, 0.75f, 2), V(0, 0, -4), hit));
+    EXPECT_EQ(hit.primID, 1u);
+    EXPECT_FLOAT_EQ(hit.t, 0.5f);
+
+    HitOut miss;
+    miss.t = 3.0f;
+    EXPECT_FALSE(accel.intersect(V(2, 2, 2), V(0, 0, -1), miss));
+    EXPECT_FALSE(miss.hit);
+    EXPECT_EQ(miss.t, 3.0f);
+
+    std::vector<unsigned> prims;
+    accel.queryPrimsInSphere(V(0.9f, 0.1f, 0), 0.05f, prims);
+    EXPECT_FALSE(prims.empty());
+    EXPECT_TRUE(std::find(prims.begin(), prims.end(), 0u) != prims.end());
+    // The list is a superset: a sphere over the diagonal gives both triangles.
+    accel.queryPrimsInSphere(V(0.5f, 0.5f, 0), 0.1f, prims);
+    EXPECT_EQ(std::set<unsigned>(prims.begin(), prims.end()), (std::set<unsigned>{0, 1}));
+
+    accel.reset();
+    EXPECT_EQ(accel.m_scene, nullptr);
+    EXPECT_FALSE(accel.intersect(V(0.75f, 0.25f, 2), V(0, 0, -1), hit));
+}
+
+TEST_F(EmbreeAccelTest, EmptyBuildMisses)
+{
+    EmbreeAccel accel;
+    accel.build(EmbreeAccel::PointMatrix(0, 3), {});
+    HitOut hit;
+    EXPECT_FALSE(accel.intersect(V(0, 0, 1), V(0, 0, -1), hit));
+    std::vector<unsigned> prims;
+    accel.queryPrimsInSphere(V(0, 0, 0), 1.0f, prims);
+    EXPECT_TRUE(prims.empty());
+}
+
+class MeshQueryTest : public hosttest::HostTest {};
+
+TEST_F(MeshQueryTest, PickBuildsTheIndexOnFirstUse)
+{
+    auto mesh = gridMesh(2, 2);
+    // A sphere query never builds the index.
+    EXPECT_TRUE(mesh->verticesInSphereLocal(V(0.5f, 0.5f, 0), 1.0f).empty());
+    EXPECT_FALSE(mesh->m_accel);
+    EXPECT_TRUE(mesh->m_changedVertices.empty());
+
+    V p, n;
+    ASSERT_TRUE(mesh->intersectRayLocal({V(0.3f, 0.6f, 1), V(0, 0, -2)}, p, n));
+    EXPECT_TRUE(mesh->m_accel);
+    // Direction of length 2: the hit point is still on the surface.
+    EXPECT_TRUE(p.isApprox(V(0.3f, 0.6f, 0)));
+    EXPECT_TRUE(n.isApprox(V(0, 0, 1)));
+
+    // From the back side the normal turns toward the ray's origin.
+    ASSERT_TRUE(mesh->intersectRayLocal({V(0.3f, 0.6f, -1), V(0, 0, 1)}, p, n));
+    EXPECT_TRUE(n.isApprox(V(0, 0, -1)));
+}
+
+TEST_F(MeshQueryTest, MissLeavesTheOutputsUntouched)
+{
+    auto mesh = gridMesh(2, 2);
+    V p(7, 8, 9), n(1, 2, 3);
+    EXPECT_FALSE(mesh->intersectRayLocal({V(3, 3, 1), V(0, 0, -1)}, p, n));
+    EXPECT_EQ(p, V(7, 8, 9));
+    EXPECT_EQ(n, V(1, 2, 3));
+
+    // Hidden after the build: the index keeps all 8 triangles, the list only the bottom-left
+    // quad's two (ids 0 and 1). Hits on the other quads carry ids 2..7: misses.
+    mesh->rebuildAccel();
+    std::vector<bool> mask(9, false);
+    for (unsigned v : {0u, 1u, 3u, 4u}) mask[v] = true;
+    mesh->setVisibility(mask);
+    ASSERT_EQ(mesh->m_triangles.size(), 6u);
+    for (const V& o : {V(0.8f, 0.2f, 1), V(0.2f, 0.8f, 1), V(0.8f, 0.8f, 1)})
+    {
+        EXPECT_FALSE(mesh->intersectRayLocal({o, V(0, 0, -1)}, p, n));
+        EXPECT_EQ(p, V(7, 8, 9));
+        EXPECT_EQ(n, V(1, 2, 3));
+    }
+    EXPECT_TRUE(mesh->intersectRayLocal({V(0.2f, 0.2f, 1), V(0, 0, -1)}, p, n));
+}
+
+TEST_F(MeshQueryTest, HiddenRegionStaysPickableUntilTheNextBuild)
+{
+    auto mesh = gridMesh(2, 1);
+    mesh->rebuildAccel();
+    // Hide the left quad: the right quad's triangles move to ids 0 and 1.
+    mesh->setVisibility({false, true, true, false, true, true});
+    V p, n;
+    ASSERT_TRUE(mesh->intersectRayLocal({V(0.25f, 0.25f, 1), V(0, 0, -1)}, p, n));
+    EXPECT_TRUE(p.isApprox(V(0.25f, 0.25f, 0)));
+    mesh->rebuildAccel();
+    EXPECT_FALSE(mesh->intersectRayLocal({V(0.25f, 0.25f, 1), V(0, 0, -1)}, p, n));
+}
+
+TEST_F(MeshQueryTest, CollapsedTriangleGivesTheUpNormal)
+{
+    auto mesh = gridMesh(1, 1);
+    mesh->rebuildAccel();
+    // Collapse every point after the build (as a brush might during a drag).
+    std::fill(mesh->m_pointsA.begin(), mesh->m_pointsA.end(), 0.0f);
+    V p, n;
+    ASSERT_TRUE(mesh->intersectRayLocal({V(0.5f, 0.25f, 1), V(0, 0, -1)}, p, n));
+    EXPECT_EQ(n, V(0, 1, 0));
+    ASSERT_TRUE(mesh->intersectRayLocal({V(0.5f, 0.25f, 1), V(0, 0.1f, -1)}, p, n));
+    EXPECT_EQ(n, V(0, -1, 0));
+}
+
+TEST_F(MeshQueryTest, SphereFindsEachVertexOnceAndRecordsIt)
+{
+    auto mesh = gridMesh(4, 4, 4.0f);  // unit spacing
+    mesh->rebuildAccel();
+    // Centre vertex (2, 2) = 12; its four edge neighbours lie exactly at distance 1.
+    const std::vector<unsigned> found = mesh->verticesInSphereLocal(V(2, 2, 0), 1.0f);
+    EXPECT_EQ(std::set<unsigned>(found.begin(), found.end()), (std::set<unsigned>{7, 11, 12, 13, 17}));
+    EXPECT_EQ(found.size(), 5u);
+    EXPECT_EQ(mesh->m_changedVertices, (std::unordered_set<unsigned>{7, 11, 12, 13, 17}));
+    // A second query finds them again (fresh mark).
+    EXPECT_EQ(mesh->verticesInSphereLocal(V(2, 2, 0), 1.0f).size(), 5u);
+    // Far away: no candidates, nothing changes.
+    const int tag = Mesh::selTag;
+    EXPECT_TRUE(mesh->verticesInSphereLocal(V(50, 50, 50), 1.0f).empty());
+    EXPECT_EQ(Mesh::selTag, tag);
+}
