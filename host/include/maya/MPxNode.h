@@ -4,7 +4,15 @@
 #include <maya/MString.h>
 #include <maya/MTypeId.h>
 
-// Base of plug-in nodes. The dependency graph fills in the rest.
+class MPlug;
+class MPlugArray;
+class MDataBlock;
+class MDGContext;
+class MEvaluationNode;
+
+namespace hostimpl { class NodeImpl; }
+
+// Base of plug-in nodes.
 class MPxNode
 {
 public:
@@ -39,7 +47,40 @@ public:
         kLast
     };
 
+    enum PostEvaluationEnum
+    {
+        kEvaluatedIndirectly = 0,
+        kEvaluatedDirectly = 1,
+        kLeaveDirty = 2
+    };
+    typedef unsigned int PostEvaluationType;
+
     MPxNode();
     virtual ~MPxNode();
-    virtual Type type() const { return kDependNode; }
+
+    virtual void postConstructor();
+    virtual MStatus compute(const MPlug& plug, MDataBlock& dataBlock);
+    virtual MStatus setDependentsDirty(const MPlug& plug, MPlugArray& plugArray);
+    virtual MStatus connectionMade(const MPlug& plug, const MPlug& otherPlug, bool asSrc);
+    virtual MStatus connectionBroken(const MPlug& plug, const MPlug& otherPlug, bool asSrc);
+    virtual MStatus legalConnection(const MPlug& plug, const MPlug& otherPlug, bool asSrc, bool& isLegal) const;
+    virtual MStatus postEvaluation(const MDGContext& context, const MEvaluationNode& evaluationNode,
+                                   PostEvaluationType evalType);
+    virtual Type type() const;
+
+    MObject thisMObject() const;
+    MString name() const;
+    MTypeId typeId() const;
+    MString typeName() const;
+
+    static MStatus addAttribute(const MObject& attr);
+    static MStatus attributeAffects(const MObject& whenChanges, const MObject& isAffected);
+    static MStatus inheritAttributesFrom(const MString& parentClassName);
+
+    // Host side: the scene node this instance belongs to.
+    hostimpl::NodeImpl* hostNode() const { return m_hostNode; }
+    void hostSetNode(hostimpl::NodeImpl* node) { m_hostNode = node; }
+
+private:
+    hostimpl::NodeImpl* m_hostNode = nullptr;
 };

@@ -6,6 +6,16 @@
 
 typedef uintptr_t MUintPtrSz;
 
+typedef short short2[2];
+typedef short short3[3];
+typedef int int2[2];
+typedef int int3[3];
+typedef float float2[2];
+typedef float float3[3];
+typedef double double2[2];
+typedef double double3[3];
+typedef double double4[4];
+
 class MSpace
 {
 public:

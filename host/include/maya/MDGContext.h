@@ -1,0 +1,10 @@
+#pragma once
+
+// The context of an evaluation; the stand-in evaluates in the normal context only.
+class MDGContext
+{
+public:
+    MDGContext();
+    bool isNormal() const { return true; }
+    static MDGContext fsNormal;
+};

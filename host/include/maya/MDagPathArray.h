@@ -1,0 +1,14 @@
+#pragma once
+#include <maya/MDagPath.h>
+#include <maya/hostimpl/ArrayBase.h>
+
+class MDagPathArray : public hostimpl::ArrayBase<MDagPath, MDagPathArray>
+{
+    using Base = hostimpl::ArrayBase<MDagPath, MDagPathArray>;
+    friend Base;
+
+public:
+    MDagPathArray() = default;
+    MDagPathArray(unsigned int initialSize, const MDagPath& initialValue = MDagPath()) : Base(initialSize, initialValue) {}
+    MDagPathArray(const MDagPath src[], unsigned int count) : Base(src, count) {}
+};

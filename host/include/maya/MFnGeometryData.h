@@ -1,0 +1,13 @@
+#pragma once
+#include <maya/MFnData.h>
+
+// Base of the geometry-data function sets (mesh data and the like).
+class MFnGeometryData : public MFnData
+{
+public:
+    MFnGeometryData();
+    MFnGeometryData(MObject& object, MStatus* ReturnStatus = NULL);
+    MFnGeometryData(const MObject& object, MStatus* ReturnStatus = NULL);
+    ~MFnGeometryData() override;
+    MFn::Type type() const override;
+};

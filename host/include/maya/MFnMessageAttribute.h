@@ -1,0 +1,14 @@
+#pragma once
+#include <maya/MFnAttribute.h>
+
+class MFnMessageAttribute : public MFnAttribute
+{
+public:
+    MFnMessageAttribute();
+    MFnMessageAttribute(MObject& object, MStatus* ReturnStatus = NULL);
+    MFnMessageAttribute(const MObject& object, MStatus* ReturnStatus = NULL);
+    ~MFnMessageAttribute() override;
+    MFn::Type type() const override;
+
+    MObject create(const MString& fullName, const MString& briefName, MStatus* ReturnStatus = NULL);
+};

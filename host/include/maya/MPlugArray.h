@@ -1,0 +1,14 @@
+#pragma once
+#include <maya/MPlug.h>
+#include <maya/hostimpl/ArrayBase.h>
+
+class MPlugArray : public hostimpl::ArrayBase<MPlug, MPlugArray>
+{
+    using Base = hostimpl::ArrayBase<MPlug, MPlugArray>;
+    friend Base;
+
+public:
+    MPlugArray() = default;
+    MPlugArray(unsigned int initialSize, const MPlug& initialValue = MPlug()) : Base(initialSize, initialValue) {}
+    MPlugArray(const MPlug src[], unsigned int count) : Base(src, count) {}
+};
