@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <maya/MArgDatabase.h>
 #include <maya/MStatus.h>
+#include <maya/MSyntax.h>
 
 #include "command/Mel.h"
 
@@ -26,5 +28,20 @@ using BuiltinFn = std::function<MStatus(BuiltinCall&)>;
 
 void registerBuiltin(const std::string& name, BuiltinFn fn);
 bool isBuiltin(const std::string& name);
+// Runs the built-in named call.name (the command engine's entry).
+MStatus runBuiltin(BuiltinCall& call);
+// Checks a built-in's words against a syntax the way plug-in commands are checked: a bad call
+// shows Maya's error and fails.
+MStatus parseBuiltinArgs(const BuiltinCall& call, const MSyntax& syntax, MArgDatabase& out);
+
+// Attributes made paintable with makePaintable, in call order.
+struct PaintableAttribute
+{
+    std::string nodeType;
+    std::string attribute;
+    std::string attrType;   // -attrType
+    std::string shapeMode;  // -shapeMode
+};
+std::vector<PaintableAttribute>& paintableAttributes();
 
 } // namespace hostimpl

@@ -20,4 +20,7 @@ struct MelResult
 // undoable commands on the undo queue.
 MStatus melExecute(const std::string& source, bool display, bool undoable, MelResult* result);
 
+// Everything print wrote since the host was reset (it also goes to standard output while echo is on).
+std::string& melOutput();
+
 } // namespace hostimpl

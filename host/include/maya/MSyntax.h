@@ -1,0 +1,65 @@
+#pragma once
+#include <maya/MStatus.h>
+#include <maya/MString.h>
+
+#include <memory>
+
+namespace hostimpl {
+struct SyntaxData;
+}
+
+// Flags, arguments and objects a command accepts.
+class MSyntax
+{
+public:
+    enum MArgType
+    {
+        kInvalidArgType,
+        kNoArg,
+        kBoolean,
+        kLong,
+        kDouble,
+        kString,
+        kUnsigned,
+        kDistance,
+        kAngle,
+        kTime,
+        kSelectionItem,
+        kLastArgType
+    };
+
+    enum MObjectFormat
+    {
+        kInvalidObjectFormat,
+        kNone,
+        kStringObjects,
+        kSelectionList,
+        kLastObjectFormat
+    };
+
+    MSyntax();
+    MSyntax(const MSyntax& other);
+    MSyntax& operator=(const MSyntax& other);
+    virtual ~MSyntax();
+
+    MStatus addFlag(const char* shortName, const char* longName, MArgType argType1 = kNoArg,
+                    MArgType argType2 = kNoArg, MArgType argType3 = kNoArg, MArgType argType4 = kNoArg,
+                    MArgType argType5 = kNoArg, MArgType argType6 = kNoArg);
+    MStatus makeFlagMultiUse(const char* flagName);
+    MStatus addArg(MArgType arg);
+
+    void useSelectionAsDefault(bool useSelectionAsDefault);
+    MStatus setObjectType(MObjectFormat objectFormat, unsigned int minimumObjects = 0);
+    MStatus setObjectType(MObjectFormat objectFormat, unsigned int minimumObjects, unsigned int maximumObjects);
+    MStatus setMinObjects(unsigned int minimumObjectCount);
+    MStatus setMaxObjects(unsigned int maximumObjectCount);
+
+    void enableQuery(bool supportsQuery = true);
+    void enableEdit(bool supportsEdit = true);
+
+    // Host side: the declared syntax.
+    const hostimpl::SyntaxData& hostData() const { return *m_data; }
+
+private:
+    std::shared_ptr<hostimpl::SyntaxData> m_data;
+};
