@@ -1,0 +1,40 @@
+#pragma once
+// The Viewport 2.0 renderer.
+#include <maya/MObject.h>
+#include <maya/MStatus.h>
+
+namespace MHWRender {
+
+class MShaderManager;
+
+enum DrawAPI
+{
+    kNone = 0,
+    kOpenGL = 1 << 0,
+    kDirectX11 = 1 << 1,
+    kOpenGLCoreProfile = 1 << 2,
+    kAllDevices = kOpenGL | kDirectX11 | kOpenGLCoreProfile
+};
+
+class MRenderer
+{
+public:
+    static MRenderer* theRenderer(bool initializeRenderer = true);
+
+    const MShaderManager* getShaderManager() const;
+    DrawAPI drawAPI() const;
+
+    // Tells Viewport 2.0 that the geometry of a DAG object must be updated at the next frame.
+    static MStatus setGeometryDrawDirty(MObject obj, bool topologyChanged = true);
+
+    // Host side.
+    MRenderer();
+    ~MRenderer();
+    MRenderer(const MRenderer&) = delete;
+    MRenderer& operator=(const MRenderer&) = delete;
+
+private:
+    MShaderManager* m_shaderManager;
+};
+
+} // namespace MHWRender

@@ -1,0 +1,452 @@
+#include <maya/MHWGeometry.h>
+#include <maya/MShaderManager.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/HostState.h"
+#include "render/RenderState.h"
+
+namespace MHWRender {
+
+using hostimpl::render::countUpload;
+using hostimpl::render::semanticKind;
+
+// ---------------------------------------------------------------------------------------------
+// MGeometry
+
+MGeometry::MGeometry() : m_impl(std::make_unique<hostimpl::render::GeometryImpl>()) {}
+MGeometry::~MGeometry() = default;
+
+unsigned int MGeometry::dataTypeSize(MGeometry::DataType type)
+{
+    switch (type)
+    {
+    case kFloat: return 4;
+    case kDouble: return 8;
+    case kChar:
+    case kUnsignedChar: return 1;
+    case kInt16:
+    case kUnsignedInt16: return 2;
+    case kInt32:
+    case kUnsignedInt32: return 4;
+    default: return 0;
+    }
+}
+
+MVertexBuffer* MGeometry::createVertexBuffer(const MVertexBufferDescriptor& descriptor)
+{
+    m_impl->ownedVertex.push_back(std::make_unique<MVertexBuffer>(descriptor));
+    MVertexBuffer* b = m_impl->ownedVertex.back().get();
+    m_impl->vertex.push_back(b);
+    return b;
+}
+
+MIndexBuffer* MGeometry::createIndexBuffer(MGeometry::DataType type)
+{
+    m_impl->ownedIndex.push_back(std::make_unique<MIndexBuffer>(type));
+    MIndexBuffer* b = m_impl->ownedIndex.back().get();
+    m_impl->index.push_back(b);
+    return b;
+}
+
+bool MGeometry::addVertexBuffer(MVertexBuffer* buffer)
+{
+    if (!buffer) return false;
+    if (std::find(m_impl->vertex.begin(), m_impl->vertex.end(), buffer) != m_impl->vertex.end()) return false;
+    m_impl->vertex.push_back(buffer);
+    return true;
+}
+
+bool MGeometry::addIndexBuffer(MIndexBuffer* buffer)
+{
+    if (!buffer) return false;
+    if (std::find(m_impl->index.begin(), m_impl->index.end(), buffer) != m_impl->index.end()) return false;
+    m_impl->index.push_back(buffer);
+    return true;
+}
+
+int MGeometry::vertexBufferCount() const { return static_cast<int>(m_impl->vertex.size()); }
+MVertexBuffer* MGeometry::vertexBuffer(int index) const
+{
+    return index >= 0 && index < vertexBufferCount() ? m_impl->vertex[index] : nullptr;
+}
+int MGeometry::indexBufferCount() const { return static_cast<int>(m_impl->index.size()); }
+MIndexBuffer* MGeometry::indexBuffer(int index) const
+{
+    return index >= 0 && index < indexBufferCount() ? m_impl->index[index] : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// MVertexBufferDescriptor(List)
+
+MVertexBufferDescriptor::MVertexBufferDescriptor() = default;
+MVertexBufferDescriptor::MVertexBufferDescriptor(const MString& name, MGeometry::Semantic semantic,
+                                                 MGeometry::DataType dataType, int dimension)
+    : m_name(name), m_semantic(semantic), m_dataType(dataType), m_dimension(dimension)
+{
+}
+MVertexBufferDescriptor::MVertexBufferDescriptor(const MString& name, MGeometry::Semantic semantic,
+                                                 const MString& semanticName, MGeometry::DataType dataType,
+                                                 int dimension)
+    : m_name(name), m_semantic(semantic), m_semanticName(semanticName), m_dataType(dataType), m_dimension(dimension)
+{
+}
+
+MString MVertexBufferDescriptor::name() const { return m_name; }
+MGeometry::Semantic MVertexBufferDescriptor::semantic() const { return m_semantic; }
+MString MVertexBufferDescriptor::semanticName() const { return m_semanticName; }
+MGeometry::DataType MVertexBufferDescriptor::dataType() const { return m_dataType; }
+int MVertexBufferDescriptor::dimension() const { return m_dimension; }
+int MVertexBufferDescriptor::offset() const { return m_offset; }
+int MVertexBufferDescriptor::stride() const { return m_stride; }
+void MVertexBufferDescriptor::setName(const MString& name) { m_name = name; }
+void MVertexBufferDescriptor::setSemantic(MGeometry::Semantic semantic) { m_semantic = semantic; }
+void MVertexBufferDescriptor::setSemanticName(const MString& semanticName) { m_semanticName = semanticName; }
+void MVertexBufferDescriptor::setDataType(MGeometry::DataType type) { m_dataType = type; }
+void MVertexBufferDescriptor::setDimension(int dimension) { m_dimension = dimension; }
+void MVertexBufferDescriptor::setOffset(int offset) { m_offset = offset; }
+void MVertexBufferDescriptor::setStride(int stride) { m_stride = stride; }
+
+MVertexBufferDescriptorList::MVertexBufferDescriptorList() = default;
+MVertexBufferDescriptorList::~MVertexBufferDescriptorList() = default;
+int MVertexBufferDescriptorList::length() const { return static_cast<int>(m_list.size()); }
+bool MVertexBufferDescriptorList::getDescriptor(int index, MVertexBufferDescriptor& desc) const
+{
+    if (index < 0 || index >= length()) return false;
+    desc = m_list[index];
+    return true;
+}
+bool MVertexBufferDescriptorList::append(const MVertexBufferDescriptor& desc)
+{
+    m_list.push_back(desc);
+    return true;
+}
+bool MVertexBufferDescriptorList::removeAt(int index)
+{
+    if (index < 0 || index >= length()) return false;
+    m_list.erase(m_list.begin() + index);
+    return true;
+}
+void MVertexBufferDescriptorList::clear() { m_list.clear(); }
+
+// ---------------------------------------------------------------------------------------------
+// MVertexBuffer
+
+MVertexBuffer::MVertexBuffer(const MVertexBufferDescriptor& descriptor) : m_descriptor(descriptor) {}
+MVertexBuffer::~MVertexBuffer() = default;
+
+const MVertexBufferDescriptor& MVertexBuffer::descriptor() const { return m_descriptor; }
+unsigned int MVertexBuffer::vertexCount() const { return m_vertexCount; }
+bool MVertexBuffer::hasCustomResourceHandle() const { return false; }
+void* MVertexBuffer::resourceHandle() const { return nullptr; }
+
+unsigned int MVertexBuffer::elementSize() const
+{
+    return MGeometry::dataTypeSize(m_descriptor.dataType()) * static_cast<unsigned int>(std::max(0, m_descriptor.dimension()));
+}
+
+void* MVertexBuffer::acquire(unsigned int size, bool writeOnly)
+{
+    hostimpl::journal("MVertexBuffer::acquire " + std::to_string(size));
+    // Like the real buffer, nothing to write into for zero vertices or a void descriptor.
+    if (size == 0 || elementSize() == 0 || m_mapped) return nullptr;
+    m_staging.assign(static_cast<size_t>(size) * elementSize(), 0);
+    if (!writeOnly && !m_data.empty())
+        std::memcpy(m_staging.data(), m_data.data(), std::min(m_data.size(), m_staging.size()));
+    m_acquired = true;
+    return m_staging.data();
+}
+
+void MVertexBuffer::commit(void* buffer)
+{
+    if (!m_acquired || buffer != m_staging.data()) return;
+    m_data.swap(m_staging);
+    m_staging.clear();
+    m_vertexCount = static_cast<unsigned int>(m_data.size() / elementSize());
+    m_acquired = false;
+    countUpload(semanticKind(m_descriptor.semantic()));
+}
+
+MStatus MVertexBuffer::update(const void* buffer, unsigned int destOffset, unsigned int numVerts,
+                              bool truncateIfSmaller)
+{
+    if (MStatus f = hostimpl::faultFor("MVertexBuffer::update", semanticKind(m_descriptor.semantic())); !f) return f;
+    const unsigned int es = elementSize();
+    if (!buffer || es == 0 || m_mapped || m_acquired) return MS::kFailure;
+    const size_t end = static_cast<size_t>(destOffset) + numVerts;
+    if (end > m_vertexCount || truncateIfSmaller)
+    {
+        if (end > m_vertexCount || end < m_vertexCount) m_data.resize(end * es, 0);
+        m_vertexCount = static_cast<unsigned int>(end);
+    }
+    if (numVerts) std::memcpy(m_data.data() + static_cast<size_t>(destOffset) * es, buffer, static_cast<size_t>(numVerts) * es);
+    countUpload(semanticKind(m_descriptor.semantic()));
+    return MS::kSuccess;
+}
+
+void* MVertexBuffer::map()
+{
+    if (m_data.empty() || m_acquired) return nullptr;
+    m_mapped = true;
+    return m_data.data();
+}
+void MVertexBuffer::unmap() { m_mapped = false; }
+void MVertexBuffer::unload()
+{
+    m_data.clear();
+    m_vertexCount = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// MVertexBufferArray
+
+MVertexBufferArray::MVertexBufferArray() = default;
+MVertexBufferArray::~MVertexBufferArray() = default;
+bool MVertexBufferArray::addBuffer(const MString& name, MVertexBuffer* buffer)
+{
+    if (!buffer) return false;
+    for (auto& b : m_buffers)
+        if (b.first == name) { b.second = buffer; return true; }
+    m_buffers.emplace_back(name, buffer);
+    return true;
+}
+bool MVertexBufferArray::removeBuffer(const MString& name)
+{
+    for (auto it = m_buffers.begin(); it != m_buffers.end(); ++it)
+        if (it->first == name) { m_buffers.erase(it); return true; }
+    return false;
+}
+void MVertexBufferArray::clear() { m_buffers.clear(); }
+unsigned int MVertexBufferArray::count() const { return static_cast<unsigned int>(m_buffers.size()); }
+MVertexBuffer* MVertexBufferArray::getBuffer(const MString& name) const
+{
+    for (const auto& b : m_buffers)
+        if (b.first == name) return b.second;
+    return nullptr;
+}
+MVertexBuffer* MVertexBufferArray::getBuffer(unsigned int index) const
+{
+    return index < m_buffers.size() ? m_buffers[index].second : nullptr;
+}
+MString MVertexBufferArray::getName(unsigned int index) const
+{
+    return index < m_buffers.size() ? m_buffers[index].first : MString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// MIndexBuffer
+
+MIndexBuffer::MIndexBuffer(MGeometry::DataType type) : m_type(type) {}
+MIndexBuffer::~MIndexBuffer() = default;
+
+MGeometry::DataType MIndexBuffer::dataType() const { return m_type; }
+unsigned int MIndexBuffer::size() const { return m_size; }
+bool MIndexBuffer::hasCustomResourceHandle() const { return false; }
+void* MIndexBuffer::resourceHandle() const { return nullptr; }
+
+void* MIndexBuffer::acquire(unsigned int size, bool writeOnly)
+{
+    hostimpl::journal("MIndexBuffer::acquire " + std::to_string(size));
+    const unsigned int es = MGeometry::dataTypeSize(m_type);
+    // Zero indices give no memory to write into, as with the real buffer.
+    if (size == 0 || es == 0 || m_mapped) return nullptr;
+    m_staging.assign(static_cast<size_t>(size) * es, 0);
+    if (!writeOnly && !m_data.empty())
+        std::memcpy(m_staging.data(), m_data.data(), std::min(m_data.size(), m_staging.size()));
+    m_acquired = true;
+    return m_staging.data();
+}
+
+void MIndexBuffer::commit(void* buffer)
+{
+    if (!m_acquired || buffer != m_staging.data()) return;
+    m_data.swap(m_staging);
+    m_staging.clear();
+    m_size = static_cast<unsigned int>(m_data.size() / MGeometry::dataTypeSize(m_type));
+    m_acquired = false;
+    countUpload("index");
+}
+
+MStatus MIndexBuffer::update(const void* buffer, unsigned int destOffset, unsigned int numIndices,
+                             bool truncateIfSmaller)
+{
+    if (MStatus f = hostimpl::faultFor("MIndexBuffer::update"); !f) return f;
+    const unsigned int es = MGeometry::dataTypeSize(m_type);
+    if (!buffer || es == 0 || m_mapped || m_acquired) return MS::kFailure;
+    const size_t end = static_cast<size_t>(destOffset) + numIndices;
+    if (end > m_size || truncateIfSmaller)
+    {
+        m_data.resize(end * es, 0);
+        m_size = static_cast<unsigned int>(end);
+    }
+    if (numIndices) std::memcpy(m_data.data() + static_cast<size_t>(destOffset) * es, buffer, static_cast<size_t>(numIndices) * es);
+    countUpload("index");
+    return MS::kSuccess;
+}
+
+void* MIndexBuffer::map()
+{
+    if (m_data.empty() || m_acquired) return nullptr;
+    m_mapped = true;
+    return m_data.data();
+}
+void MIndexBuffer::unmap() { m_mapped = false; }
+void MIndexBuffer::unload()
+{
+    m_data.clear();
+    m_size = 0;
+}
+
+std::vector<unsigned int> MIndexBuffer::hostIndices() const
+{
+    std::vector<unsigned int> r(m_size);
+    for (unsigned int i = 0; i < m_size; ++i)
+    {
+        switch (m_type)
+        {
+        case MGeometry::kUnsignedInt16:
+        case MGeometry::kInt16:
+        {
+            unsigned short v;
+            std::memcpy(&v, m_data.data() + i * 2, 2);
+            r[i] = v;
+            break;
+        }
+        case MGeometry::kUnsignedChar:
+        case MGeometry::kChar: r[i] = m_data[i]; break;
+        default:
+        {
+            unsigned int v;
+            std::memcpy(&v, m_data.data() + i * 4, 4);
+            r[i] = v;
+        }
+        }
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// MGeometryRequirements
+
+MGeometryRequirements::MGeometryRequirements() = default;
+MGeometryRequirements::~MGeometryRequirements() = default;
+const MVertexBufferDescriptorList& MGeometryRequirements::vertexRequirements() const { return m_vertex; }
+void MGeometryRequirements::addVertexRequirement(const MVertexBufferDescriptor& desc)
+{
+    MVertexBufferDescriptor d;
+    for (int i = 0; i < m_vertex.length(); ++i)
+        if (m_vertex.getDescriptor(i, d) && d.semantic() == desc.semantic()) return;
+    m_vertex.append(desc);
+}
+
+// ---------------------------------------------------------------------------------------------
+// MRenderItem
+
+const unsigned int MRenderItem::sDormantFilledDepthPriority = 0;
+const unsigned int MRenderItem::sDormantWireDepthPriority = 1;
+const unsigned int MRenderItem::sHiliteWireDepthPriority = 2;
+const unsigned int MRenderItem::sActiveWireDepthPriority = 3;
+const unsigned int MRenderItem::sActiveLineDepthPriority = 4;
+const unsigned int MRenderItem::sDormantPointDepthPriority = 5;
+const unsigned int MRenderItem::sActivePointDepthPriority = 6;
+const unsigned int MRenderItem::sSelectionDepthPriority = 7;
+
+MRenderItem::MRenderItem(const MString& name, RenderItemType type, MGeometry::Primitive primitive)
+    : m_impl(std::make_unique<hostimpl::render::RenderItemImpl>())
+{
+    m_impl->name = name.asChar();
+    m_impl->type = type;
+    m_impl->primitive = primitive;
+    m_impl->excludedFromPostEffects = type != MaterialSceneItem;
+}
+MRenderItem::~MRenderItem() = default;
+
+MRenderItem* MRenderItem::Create(const MString& name, RenderItemType type, MGeometry::Primitive primitive)
+{
+    return new MRenderItem(name, type, primitive);
+}
+void MRenderItem::Destroy(MRenderItem*& item)
+{
+    delete item;
+    item = nullptr;
+}
+
+MString MRenderItem::name() const { return MString(m_impl->name.c_str()); }
+MRenderItem::RenderItemType MRenderItem::type() const { return m_impl->type; }
+MGeometry::Primitive MRenderItem::primitive() const { return m_impl->primitive; }
+MGeometry::DrawMode MRenderItem::drawMode() const { return m_impl->drawMode; }
+void MRenderItem::setDrawMode(MGeometry::DrawMode mode) { m_impl->drawMode = mode; }
+unsigned int MRenderItem::depthPriority() const { return m_impl->depthPriority; }
+void MRenderItem::setDepthPriority(unsigned int depthPriority) { m_impl->depthPriority = depthPriority; }
+bool MRenderItem::castsShadows() const { return m_impl->castsShadows; }
+void MRenderItem::castsShadows(bool on) { m_impl->castsShadows = on; }
+bool MRenderItem::receivesShadows() const { return m_impl->receivesShadows; }
+void MRenderItem::receivesShadows(bool on) { m_impl->receivesShadows = on; }
+bool MRenderItem::excludedFromPostEffects() const { return m_impl->excludedFromPostEffects; }
+void MRenderItem::setExcludedFromPostEffects(bool exclude) { m_impl->excludedFromPostEffects = exclude; }
+bool MRenderItem::isEnabled() const { return m_impl->enabled; }
+void MRenderItem::enable(bool on) { m_impl->enabled = on; }
+
+bool MRenderItem::setShader(const MShaderInstance* shader, const MString* customStreamName)
+{
+    if (!shader) return false;
+    // The item keeps its own reference, so the caller may release its instance afterwards.
+    if (shader != m_impl->shader.get()) m_impl->shader.reset(shader->clone());
+    return true;
+}
+MShaderInstance* MRenderItem::getShader() { return m_impl->shader.get(); }
+const MShaderInstance* MRenderItem::getShader() const { return m_impl->shader.get(); }
+
+bool MRenderItem::associateWithIndexBuffer(const MIndexBuffer* buffer) const
+{
+    m_impl->indexBuffer = buffer;
+    return buffer != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// MRenderItemList
+
+MRenderItemList::MRenderItemList() = default;
+MRenderItemList::~MRenderItemList() { clear(); }
+int MRenderItemList::length() const { return static_cast<int>(m_items.size()); }
+int MRenderItemList::indexOf(const MString& name) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i]->m_impl->name == name.asChar()) return static_cast<int>(i);
+    return -1;
+}
+int MRenderItemList::indexOf(const MString& name, MGeometry::Primitive primitive, MGeometry::DrawMode mode) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+    {
+        const auto& it = *m_items[i]->m_impl;
+        if (it.name == name.asChar() && it.primitive == primitive && it.drawMode == mode) return static_cast<int>(i);
+    }
+    return -1;
+}
+const MRenderItem* MRenderItemList::itemAt(int index) const
+{
+    return index >= 0 && index < length() ? m_items[index] : nullptr;
+}
+MRenderItem* MRenderItemList::itemAt(int index) { return index >= 0 && index < length() ? m_items[index] : nullptr; }
+bool MRenderItemList::append(MRenderItem* item)
+{
+    if (!item || std::find(m_items.begin(), m_items.end(), item) != m_items.end()) return false;
+    m_items.push_back(item);
+    return true;
+}
+bool MRenderItemList::removeAt(int index)
+{
+    if (index < 0 || index >= length()) return false;
+    delete m_items[index];
+    m_items.erase(m_items.begin() + index);
+    return true;
+}
+void MRenderItemList::clear()
+{
+    for (MRenderItem* i : m_items) delete i;
+    m_items.clear();
+}
+
+} // namespace MHWRender

@@ -1,0 +1,67 @@
+#pragma once
+// Bookkeeping of the stand-in Viewport 2.0 that the frame driver and tests read: the render
+// item internals, what was uploaded, which shapes asked for a geometry update and the stock
+// shader instances still held.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <maya/MHWGeometry.h>
+#include <maya/MObject.h>
+#include <maya/MShaderManager.h>
+
+namespace hostimpl {
+namespace render {
+
+struct RenderItemImpl
+{
+    std::string name;
+    MHWRender::MRenderItem::RenderItemType type = MHWRender::MRenderItem::MaterialSceneItem;
+    MHWRender::MGeometry::Primitive primitive = MHWRender::MGeometry::kTriangles;
+    MHWRender::MGeometry::DrawMode drawMode = MHWRender::MGeometry::kAll;
+    unsigned int depthPriority = 0;
+    bool enabled = true;
+    bool excludedFromPostEffects = true;
+    bool castsShadows = false;
+    bool receivesShadows = false;
+    std::unique_ptr<MHWRender::MShaderInstance> shader;  // the item's own reference
+    mutable const MHWRender::MIndexBuffer* indexBuffer = nullptr;
+    // Filled by the frame driver: the host made this item (a material item of the shape's
+    // shading group), and the colour of that material.
+    bool hostMaterial = false;
+    float materialColor[3] = {0.5f, 0.5f, 0.5f};
+};
+
+struct GeometryImpl
+{
+    std::vector<std::unique_ptr<MHWRender::MVertexBuffer>> ownedVertex;
+    std::vector<std::unique_ptr<MHWRender::MIndexBuffer>> ownedIndex;
+    std::vector<MHWRender::MVertexBuffer*> vertex;
+    std::vector<MHWRender::MIndexBuffer*> index;
+};
+
+// Buffer kind names: "position", "normal", "texture", "color", "tangent", "bitangent",
+// "tangentWithSign", "index" (any index buffer).
+const char* semanticKind(MHWRender::MGeometry::Semantic semantic);
+void countUpload(const std::string& kind);
+// Uploads (vertex buffer update/commit, index buffer update/commit) per kind since the last clear.
+std::map<std::string, int>& uploadCounts();
+int uploads(const std::string& kind);
+void clearUploadCounts();
+
+// Shapes flagged by MRenderer::setGeometryDrawDirty, by node; true when topology changed.
+void markGeometryDirty(const MObject& node, bool topologyChanged);
+// Takes the flag of one node (true when it was flagged since the last take).
+bool takeGeometryDirty(const MObject& node);
+bool isGeometryDirty(const MObject& node);
+int geometryDirtyCalls();
+
+// Stock shader instances handed out by the shader manager and not released yet.
+int liveStockShaders();
+void stockShaderCreated();
+void stockShaderReleased();
+
+} // namespace render
+} // namespace hostimpl
