@@ -1,9 +1,10 @@
 #pragma once
 // Test-only polygon meshes: a cube, an open quad grid, a torus, a small Catmull-Clark
-// subdivider and a ring builder that lists neighbours and faces clockwise around each
-// vertex (seen from the side the counter-clockwise faces face), as the host's vertex
-// iterator does.
+// subdivider and a ring builder that lists faces clockwise around each vertex (seen from the
+// side the counter-clockwise faces face) with neighbour k the corner before the vertex in
+// face k, as Maya's vertex iterator does.
 #include <Eigen/Core>
+#include <Eigen/Geometry>
 
 #include <algorithm>
 #include <cmath>
@@ -128,8 +129,9 @@ inline void buildRings(const PolyMesh& m, Lists& rings, Lists& vertexFaces)
     for (Index v = 0; v < n; ++v)
     {
         if (incident[v].empty()) continue;
-        // Border start: a face whose previous edge has no face on the other side.
-        Index start = incident[v][0];
+        // Interior: start at the lowest face. Border: at the face whose edge to its previous
+        // corner has no face on the other side.
+        Index start = *std::min_element(incident[v].begin(), incident[v].end());
         bool border = false;
         for (Index g : incident[v])
             if (faceWithNext(v, around(g, v, -1)) < 0)
@@ -138,15 +140,20 @@ inline void buildRings(const PolyMesh& m, Lists& rings, Lists& vertexFaces)
                 border = true;
                 break;
             }
-        if (border) rings[v].push_back(around(start, v, -1));
+        // Neighbour k precedes v in face k; a border list ends with the far border neighbour.
         Index f = start;
         for (size_t guard = 0; guard <= incident[v].size(); ++guard)
         {
             vertexFaces[v].push_back(f);
+            rings[v].push_back(around(f, v, -1));
             const Index next = around(f, v, +1);
-            rings[v].push_back(next);
             const int g = faceWithPrev(v, next, f);
-            if (g < 0 || static_cast<Index>(g) == start) break;
+            if (g < 0)
+            {
+                if (border) rings[v].push_back(next);
+                break;
+            }
+            if (static_cast<Index>(g) == start) break;
             f = static_cast<Index>(g);
         }
     }

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "HostTesting.h"
+#include "LevelFixtures.h"
+#include "Mesh/MultiMesh/ReverseSubdivision.h"
+
+using namespace tovrik;
+
+namespace {
+
+// p rotated so that its smallest entry comes first (same cyclic order, same direction).
+std::vector<unsigned> canonical(std::vector<unsigned> p)
+{
+    std::rotate(p.begin(), std::min_element(p.begin(), p.end()), p.end());
+    return p;
+}
+
+struct RoundTrip
+{
+    polyfix::PolyMesh coarse;  // recovered
+    std::vector<int> lower;
+    std::vector<VertexSubdTag> tags;
+    bool ok = false;
+};
+
+RoundTrip reverse(const Mesh& fine)
+{
+    RoundTrip r;
+    ReverseSubdivision rs(fine.m_pointsA, fine.m_faceConnects, fine.m_faceCounts, fine.m_vertexNeighbors,
+                          fine.m_vertexFaces);
+    r.ok = rs.getLowerLevel(r.coarse.points, r.coarse.connects, r.coarse.counts, r.lower, r.tags);
+    return r;
+}
+
+// Checks that the recovered mesh is base again: the same polygons in the same winding (as
+// cyclic sequences of base's vertex ids), each coarse vertex at its vertex point's position,
+// and coarse face normals that agree with the fine quads they cover.
+void expectRecovers(const polyfix::PolyMesh& base, const polyfix::Subdivided& sub, const RoundTrip& r)
+{
+    ASSERT_TRUE(r.ok);
+    const unsigned nv = base.numVertices(), nf = static_cast<unsigned>(base.counts.size());
+    const unsigned nFine = sub.mesh.numVertices();
+    ASSERT_EQ(r.coarse.numVertices(), nv);
+    ASSERT_EQ(r.coarse.counts, base.counts);
+    ASSERT_EQ(r.lower.size(), nFine);
+    ASSERT_EQ(r.tags.size(), nFine);
+
+    // The fine vertex points are base's vertices (same ids); their map is a bijection onto
+    // the coarse vertices, every other fine vertex maps to -1.
+    std::vector<int> toBase(nv, -1);
+    for (unsigned i = 0; i < nFine; ++i)
+    {
+        const VertexSubdTag expected = i < sub.firstFacePoint   ? kVertexPoint
+                                       : i < sub.firstEdgePoint ? kFacePoint
+                                                                : kEdgePoint;
+        EXPECT_EQ(r.tags[i], expected) << i;
+        if (i < nv)
+        {
+            const int k = r.lower[i];
+            ASSERT_GE(k, 0);
+            ASSERT_LT(k, int(nv));
+            EXPECT_EQ(toBase[k], -1);
+            toBase[k] = int(i);
+            for (int a = 0; a < 3; ++a) EXPECT_EQ(r.coarse.points[3 * k + a], sub.mesh.points[3 * i + a]);
+        }
+        else
+        {
+            EXPECT_EQ(r.lower[i], -1) << i;
+        }
+    }
+
+    // Coarse polygon j comes from face point j, which is base's face j.
+    const auto baseFaces = base.faces();
+    const auto coarseFaces = r.coarse.faces();
+    const auto fineFaces = sub.mesh.faces();
+    ASSERT_EQ(coarseFaces.size(), nf);
+    for (unsigned f = 0; f < nf; ++f)
+    {
+        std::vector<unsigned> asBase;
+        for (unsigned k : coarseFaces[f]) asBase.push_back(static_cast<unsigned>(toBase[k]));
+        EXPECT_EQ(canonical(asBase), canonical(baseFaces[f])) << "polygon " << f;
+        const Eigen::Vector3f n = polyfix::faceNormal(r.coarse.points, coarseFaces[f]);
+        for (size_t q = 0; q < fineFaces.size(); ++q)
+            if (std::find(fineFaces[q].begin(), fineFaces[q].end(), sub.firstFacePoint + f) != fineFaces[q].end())
+                EXPECT_GT(n.dot(polyfix::faceNormal(sub.mesh.points, fineFaces[q])), 0.5f) << f << " " << q;
+    }
+}
+
+} // namespace
+
+class ReverseSubdivisionTest : public hosttest::HostTest {};
+
+TEST_F(ReverseSubdivisionTest, RecoversCoarseMeshes)
+{
+    struct Case
+    {
+        const char* name;
+        polyfix::PolyMesh base;
+        size_t vertexPoints, facePoints, edgePoints;
+    } cases[] = {
+        {"cube", polyfix::cube(), 8, 6, 12},
+        {"open grid", polyfix::grid(3, 2), 12, 6, 17},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const polyfix::Subdivided sub = polyfix::catmullClark(c.base);
+        const auto fine = levelfix::makeLevel(sub.mesh);
+        const RoundTrip r = reverse(*fine);
+        expectRecovers(c.base, sub, r);
+        EXPECT_EQ(size_t(std::count(r.tags.begin(), r.tags.end(), kVertexPoint)), c.vertexPoints);
+        EXPECT_EQ(size_t(std::count(r.tags.begin(), r.tags.end(), kFacePoint)), c.facePoints);
+        EXPECT_EQ(size_t(std::count(r.tags.begin(), r.tags.end(), kEdgePoint)), c.edgePoints);
+    }
+}
+
+TEST_F(ReverseSubdivisionTest, RecoversAFanAroundAValenceFiveVertex)
+{
+    // Five quads around a centre of valence 5, an extraordinary vertex among the seeds.
+    polyfix::PolyMesh fan;
+    polyfix::addPoint(fan, Eigen::Vector3f(0, 0, 0));
+    for (int i = 0; i < 5; ++i)
+    {
+        const float a = 6.2831853f * i / 5;
+        polyfix::addPoint(fan, Eigen::Vector3f(std::cos(a), std::sin(a), 0));
+        polyfix::addPoint(fan, Eigen::Vector3f(1.5f * std::cos(a + 0.6f), 1.5f * std::sin(a + 0.6f), 0));
+    }
+    for (unsigned i = 0; i < 5; ++i)
+        polyfix::addFace(fan, {0, 1 + 2 * i, 2 + 2 * i, 1 + 2 * ((i + 1) % 5)});
+    const polyfix::Subdivided sub = polyfix::catmullClark(fan);
+    const auto fine = levelfix::makeLevel(sub.mesh);
+    expectRecovers(fan, sub, reverse(*fine));
+}
+
+TEST_F(ReverseSubdivisionTest, RefusesMeshesThatAreNoSubdivision)
+{
+    struct Case
+    {
+        const char* name;
+        polyfix::PolyMesh mesh;
+    } cases[] = {
+        // Every vertex of valence 4, no border corner: no seed.
+        {"subdivided torus", polyfix::catmullClark(polyfix::torus(4, 4)).mesh},
+        // Seeds at the corners, but a 3 x 3 grid of quads is no subdivision.
+        {"odd grid", polyfix::grid(3, 3)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto fine = levelfix::makeLevel(c.mesh);
+        std::vector<int> lower{42};
+        std::vector<VertexSubdTag> tags{kFacePoint};
+        polyfix::PolyMesh out;
+        ReverseSubdivision rs(fine->m_pointsA, fine->m_faceConnects, fine->m_faceCounts, fine->m_vertexNeighbors,
+                              fine->m_vertexFaces);
+        EXPECT_FALSE(rs.getLowerLevel(out.points, out.connects, out.counts, lower, tags));
+        EXPECT_TRUE(out.points.empty());
+        EXPECT_TRUE(out.connects.empty());
+        EXPECT_TRUE(out.counts.empty());
+        EXPECT_EQ(lower, std::vector<int>{42});
+        EXPECT_EQ(tags, std::vector<VertexSubdTag>{kFacePoint});
+    }
+}
+
+TEST_F(ReverseSubdivisionTest, CoarseCornersFollowTheReversedFaceOrder)
+{
+    // The face point of a once-subdivided quad: its four fine quads listed clockwise; the
+    // coarse polygon's corners follow the reverse, i.e. the quad's own winding.
+    const polyfix::PolyMesh quad = polyfix::grid(1, 1);
+    const polyfix::Subdivided sub = polyfix::catmullClark(quad);
+    const auto fine = levelfix::makeLevel(sub.mesh);
+    const RoundTrip r = reverse(*fine);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.coarse.counts, (std::vector<unsigned>{4}));
+    // Walk the fine quads around the face point in reverse; each quad's first corner is the
+    // vertex point it holds. The first met is numbered 0, and the corners come in that order.
+    const auto fineFaces = sub.mesh.faces();
+    const auto& around = fine->m_vertexFaces[sub.firstFacePoint];
+    ASSERT_EQ(around.size(), 4u);
+    EXPECT_EQ(r.lower[fineFaces[around.back()][0]], 0);
+    std::vector<unsigned> expected;
+    for (auto it = around.rbegin(); it != around.rend(); ++it)
+        expected.push_back(static_cast<unsigned>(r.lower[fineFaces[*it][0]]));
+    EXPECT_EQ(r.coarse.connects, expected);
+    EXPECT_EQ(r.coarse.connects, (std::vector<unsigned>{0, 1, 2, 3}));
+}
