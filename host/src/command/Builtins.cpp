@@ -231,6 +231,14 @@ void registerBuiltin(const std::string& name, BuiltinFn fn) { builtins()[name] =
 
 bool isBuiltin(const std::string& name) { return builtins().count(name) != 0; }
 
+BuiltinFn builtin(const std::string& name)
+{
+    auto it = builtins().find(name);
+    return it != builtins().end() ? it->second : BuiltinFn();
+}
+
+void unregisterBuiltin(const std::string& name) { builtins().erase(name); }
+
 MStatus runBuiltin(BuiltinCall& call)
 {
     auto it = builtins().find(call.name);

@@ -28,6 +28,10 @@ using BuiltinFn = std::function<MStatus(BuiltinCall&)>;
 
 void registerBuiltin(const std::string& name, BuiltinFn fn);
 bool isBuiltin(const std::string& name);
+// The registered function (empty when none); tests use it with unregisterBuiltin to stand in
+// for a built-in and put the original back.
+BuiltinFn builtin(const std::string& name);
+void unregisterBuiltin(const std::string& name);
 // Runs the built-in named call.name (the command engine's entry).
 MStatus runBuiltin(BuiltinCall& call);
 // Checks a built-in's words against a syntax the way plug-in commands are checked: a bad call
