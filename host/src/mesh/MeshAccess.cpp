@@ -1,0 +1,209 @@
+#include "mesh/MeshAccess.h"
+
+#include <cmath>
+#include <cstring>
+
+#define TV_HOST_HAS_DG_IMPL 0  // the graph's implementation has not landed yet
+#if TV_HOST_HAS_DG_IMPL
+#define TV_HOST_HAS_DG 1
+#include <maya/MDagPath.h>
+#include "dg/DgAccess.h"
+#endif
+
+namespace hostimpl {
+
+MStatus MeshAccess::attach(const MObject& object)
+{
+    detach();
+    if (auto data = std::dynamic_pointer_cast<MeshDataImpl>(object.impl()))
+    {
+        m_object = object;
+        m_data = std::move(data);
+        return MS::kSuccess;
+    }
+#ifdef TV_HOST_HAS_DG
+    if (object.hasFn(MFn::kMesh) && !object.hasFn(MFn::kData))
+    {
+        m_object = object;
+        m_shape = object;
+        return MS::kSuccess;
+    }
+#endif
+    return MS::kInvalidParameter;
+}
+
+MStatus MeshAccess::attach(const MDagPath& path)
+{
+    detach();
+#ifdef TV_HOST_HAS_DG
+    MDagPath shapePath(path);
+    if (!shapePath.hasFn(MFn::kMesh))
+    {
+        if (!shapePath.extendToShape()) return MS::kInvalidParameter;
+        if (!shapePath.hasFn(MFn::kMesh)) return MS::kInvalidParameter;
+    }
+    const MStatus st = attach(shapePath.node());
+    if (!st) return st;
+    m_hasWorld = true;
+    m_world = shapePath.inclusiveMatrix();
+    m_worldInverse = m_world.inverse();
+    return MS::kSuccess;
+#else
+    (void)path;
+    return MS::kInvalidParameter;
+#endif
+}
+
+void MeshAccess::detach()
+{
+    m_object = MObject();
+    m_data.reset();
+    m_shape = MObject();
+    m_work.reset();
+    m_hasWorld = false;
+    m_world.setToIdentity();
+    m_worldInverse.setToIdentity();
+}
+
+std::shared_ptr<MeshDataImpl> MeshAccess::data() const
+{
+    if (m_data) return m_data;
+#ifdef TV_HOST_HAS_DG
+    if (!m_shape.isNull())
+    {
+        auto current = std::dynamic_pointer_cast<MeshDataImpl>(shapeGeometry(m_shape));
+        return current;
+    }
+#endif
+    return nullptr;
+}
+
+std::shared_ptr<const MeshTopology> MeshAccess::topology() const
+{
+    const MeshGeometry* g = geometry();
+    return g ? meshTopology(*g) : nullptr;
+}
+
+MeshGeometry* MeshAccess::edit()
+{
+    if (m_data) return m_data->geometry.get();
+#ifdef TV_HOST_HAS_DG
+    if (!m_shape.isNull())
+    {
+        auto current = data();
+        if (!current) return nullptr;
+        // Keep writing into our copy while the shape still shows it; otherwise start a new one
+        // so the node's own (possibly shared) geometry is never changed behind its back.
+        if (current != m_work) m_work = std::static_pointer_cast<MeshDataImpl>(current->clone());
+        return m_work->geometry.get();
+    }
+#endif
+    return nullptr;
+}
+
+void MeshAccess::commit()
+{
+#ifdef TV_HOST_HAS_DG
+    if (!m_shape.isNull() && m_work) setShapeGeometry(m_shape, m_work);
+#endif
+}
+
+MStatus MeshAccess::replace(const MeshGeometry& geometry)
+{
+    if (m_data)
+    {
+        *m_data->geometry = geometry;
+        m_data->geometry->invalidateTopology();
+        m_data->geometry->touchPoints();
+        return MS::kSuccess;
+    }
+#ifdef TV_HOST_HAS_DG
+    if (!m_shape.isNull())
+    {
+        auto fresh = std::make_shared<MeshDataImpl>();
+        *fresh->geometry = geometry;
+        fresh->geometry->invalidateTopology();
+        fresh->geometry->touchPoints();
+        m_work = fresh;
+        return setShapeGeometry(m_shape, fresh);
+    }
+#endif
+    return MS::kFailure;
+}
+
+MVector MeshAccess::normalToSpace(const MVector& n, MSpace::Space space) const
+{
+    if (!transforms(space)) return n;
+    // Row vectors: n' = n * (M^-1)^T.
+    return (n * m_worldInverse.transpose()).normal();
+}
+
+MVector polygonAreaNormal(const MeshGeometry& g, const MeshTopology& t, int f)
+{
+    const int b = t.faceOffsets[f], n = t.faceOffsets[f + 1] - b;
+    MVector sum;
+    if (n < 3) return sum;
+    const int nv = static_cast<int>(g.points.size());
+    for (int k = 0; k < n; ++k)
+    {
+        const int ia = g.faceConnects[b + k], ib = g.faceConnects[b + (k + 1) % n];
+        if (ia < 0 || ib < 0 || ia >= nv || ib >= nv) continue;
+        const MFloatPoint& a = g.points[ia];
+        const MFloatPoint& c = g.points[ib];
+        sum.x += (double(a.y) - c.y) * (double(a.z) + c.z);
+        sum.y += (double(a.z) - c.z) * (double(a.x) + c.x);
+        sum.z += (double(a.x) - c.x) * (double(a.y) + c.y);
+    }
+    return sum;
+}
+
+MVector vertexNormal(const MeshGeometry& g, const MeshTopology& t, int v, bool angleWeighted)
+{
+    MVector sum;
+    for (int i = t.vertexFaceOffsets[v]; i < t.vertexFaceOffsets[v + 1]; ++i)
+    {
+        const int f = t.vertexFaces[i];
+        MVector fn = polygonAreaNormal(g, t, f);
+        if (angleWeighted)
+        {
+            // Weight the unit face normal by the polygon's angle at each of its corners on v.
+            const MVector unit = fn.normal();
+            const int b = t.faceOffsets[f], n = t.faceOffsets[f + 1] - b;
+            double angle = 0;
+            for (int k = 0; k < n; ++k)
+            {
+                if (g.faceConnects[b + k] != v) continue;
+                const int ip = g.faceConnects[b + (k + n - 1) % n], in = g.faceConnects[b + (k + 1) % n];
+                if (ip < 0 || in < 0 || ip >= static_cast<int>(g.points.size()) || in >= static_cast<int>(g.points.size()))
+                    continue;
+                const MFloatPoint& p = g.points[v];
+                const MFloatPoint& prev = g.points[ip];
+                const MFloatPoint& next = g.points[in];
+                const MVector e0(prev.x - p.x, prev.y - p.y, prev.z - p.z), e1(next.x - p.x, next.y - p.y, next.z - p.z);
+                if (e0.length() > 0 && e1.length() > 0) angle += e0.angle(e1);
+            }
+            fn = unit * angle;
+        }
+        sum += fn;
+    }
+    return sum.normal();
+}
+
+const MeshUVSet* findUVSet(const MeshGeometry& g, const char* name)
+{
+    if (!name)
+    {
+        if (g.currentUVSet >= 0 && g.currentUVSet < static_cast<int>(g.uvSets.size())) return &g.uvSets[g.currentUVSet];
+        return nullptr;
+    }
+    for (const MeshUVSet& s : g.uvSets)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+MeshUVSet* findUVSet(MeshGeometry& g, const char* name)
+{
+    return const_cast<MeshUVSet*>(findUVSet(static_cast<const MeshGeometry&>(g), name));
+}
+
+} // namespace hostimpl

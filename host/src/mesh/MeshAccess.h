@@ -1,0 +1,78 @@
+#pragma once
+// How the mesh function sets and iterators reach a mesh: mesh data directly, a mesh shape node
+// through the dependency graph (its evaluated geometry), a DAG path with the shape's world matrix.
+#include <memory>
+
+#include <maya/MMatrix.h>
+#include <maya/MObject.h>
+#include <maya/MPoint.h>
+#include <maya/MStatus.h>
+#include <maya/MTypes.h>
+#include <maya/MVector.h>
+
+#include "mesh/MeshData.h"
+#include "mesh/MeshTopology.h"
+
+class MDagPath;
+
+namespace hostimpl {
+
+class MeshAccess
+{
+public:
+    // Mesh data or a mesh shape node; anything else gives kInvalidParameter and detaches.
+    MStatus attach(const MObject& object);
+    // A path ending at (or directly above) a mesh shape: the shape, with the path's world matrix.
+    MStatus attach(const MDagPath& path);
+    void detach();
+
+    bool attached() const { return !m_object.isNull(); }
+    const MObject& object() const { return m_object; }
+    bool isShape() const { return !m_shape.isNull(); }
+
+    // The mesh as it is now (null when a shape has no geometry yet).
+    std::shared_ptr<MeshDataImpl> data() const;
+    MeshGeometry* geometry() const
+    {
+        auto d = data();
+        return d ? d->geometry.get() : nullptr;
+    }
+    std::shared_ptr<const MeshTopology> topology() const;
+
+    // The geometry to write into; commit() afterwards hands a shape's geometry back to its node.
+    MeshGeometry* edit();
+    void commit();
+    // Replaces the whole mesh (create, copy): data in place, a shape through its node.
+    MStatus replace(const MeshGeometry& geometry);
+
+    // Object space <-> the requested space. kWorld applies the DAG path's world matrix when the
+    // mesh was reached through one; for mesh data and shape nodes without a path it is object space.
+    bool hasWorld() const { return m_hasWorld; }
+    const MMatrix& worldMatrix() const { return m_world; }
+    bool transforms(MSpace::Space space) const { return m_hasWorld && space == MSpace::kWorld; }
+    MPoint toSpace(const MPoint& p, MSpace::Space space) const { return transforms(space) ? p * m_world : p; }
+    MPoint fromSpace(const MPoint& p, MSpace::Space space) const { return transforms(space) ? p * m_worldInverse : p; }
+    MVector vectorToSpace(const MVector& v, MSpace::Space space) const { return transforms(space) ? v * m_world : v; }
+    // Normals go through the inverse transpose and are normalised again.
+    MVector normalToSpace(const MVector& n, MSpace::Space space) const;
+
+private:
+    MObject m_object;
+    std::shared_ptr<MeshDataImpl> m_data;   // attached to mesh data
+    MObject m_shape;                         // attached to a shape node
+    std::shared_ptr<MeshDataImpl> m_work;    // a shape's geometry being written
+    bool m_hasWorld = false;
+    MMatrix m_world, m_worldInverse;
+};
+
+// Newell normal of polygon f (length = twice its area); zero for fewer than 3 corners.
+MVector polygonAreaNormal(const MeshGeometry& g, const MeshTopology& t, int f);
+// Area-weighted (or corner-angle-weighted) average of the normals of v's polygons, normalised;
+// zero for a vertex without polygons.
+MVector vertexNormal(const MeshGeometry& g, const MeshTopology& t, int v, bool angleWeighted = false);
+
+// The UV set of that name (null: the current set); null when there is none of that name.
+const MeshUVSet* findUVSet(const MeshGeometry& g, const char* name);
+MeshUVSet* findUVSet(MeshGeometry& g, const char* name);
+
+} // namespace hostimpl
