@@ -1,0 +1,145 @@
+// Sculpt mesh data: Embree index build and picks, sphere queries, normal passes, reverse
+// subdivision and delta subdivision.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+#include "../tests/plugin/Mesh/LevelFixtures.h"
+#include "Mesh/Mesh.h"
+#include "Mesh/MultiMesh/MultiMesh.h"
+#include "Mesh/MultiMesh/ReverseSubdivision.h"
+
+using namespace tovrik;
+
+namespace {
+
+// 707 x 707 quads with unit spacing: 999,698 triangles, 501,264 vertices.
+constexpr unsigned kGrid = 707;
+
+Mesh& bigGrid()
+{
+    static std::shared_ptr<Mesh> mesh = levelfix::makeLevel(polyfix::grid(kGrid, kGrid, float(kGrid)));
+    return *mesh;
+}
+
+// A 31 x 31 grid subdivided four times: 247,009 vertices on the finest level, all five
+// levels recovered by reverse subdivision.
+MultiMesh& pyramid()
+{
+    static MultiMesh mm = levelfix::pyramid(polyfix::grid(31, 31, 31.0f), 4);
+    return mm;
+}
+
+std::vector<Ray> downwardRays(size_t count)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0.0f, float(kGrid));
+    std::vector<Ray> rays(count);
+    for (auto& r : rays)
+    {
+        r.origin = Eigen::Vector3f(u(rng), u(rng), 10.0f);
+        r.direction = Eigen::Vector3f(0.0f, 0.0f, -1.0f);
+    }
+    return rays;
+}
+
+} // namespace
+
+static void BM_EmbreeBuild1MTriangles(benchmark::State& state)
+{
+    Mesh& mesh = bigGrid();
+    for (auto _ : state) mesh.rebuildAccel();
+    state.counters["triangles"] = double(mesh.m_triangles.size() / 3);
+}
+BENCHMARK(BM_EmbreeBuild1MTriangles)->Unit(benchmark::kMillisecond);
+
+static void BM_RayPicks10k(benchmark::State& state)
+{
+    Mesh& mesh = bigGrid();
+    mesh.rebuildAccel();
+    const std::vector<Ray> rays = downwardRays(10000);
+    Eigen::Vector3f p, n;
+    size_t hits = 0;
+    for (auto _ : state)
+    {
+        for (const Ray& r : rays) hits += mesh.intersectRayLocal(r, p, n);
+        benchmark::DoNotOptimize(p);
+    }
+    state.counters["hits/iter"] = double(hits) / double(state.iterations());
+}
+BENCHMARK(BM_RayPicks10k)->Unit(benchmark::kMillisecond);
+
+// Radius 40 on a unit grid: about 5,000 vertices per query.
+static void BM_SphereQuery5000Vertices(benchmark::State& state)
+{
+    Mesh& mesh = bigGrid();
+    mesh.rebuildAccel();
+    const std::vector<Ray> rays = downwardRays(64);
+    size_t found = 0, queries = 0;
+    for (auto _ : state)
+    {
+        const Eigen::Vector3f c(rays[queries % rays.size()].origin.x(), rays[queries % rays.size()].origin.y(), 0);
+        const auto v = mesh.verticesInSphereLocal(c, 40.0f);
+        found += v.size();
+        ++queries;
+        mesh.m_changedVertices.clear();
+    }
+    state.counters["vertices/query"] = double(found) / double(queries);
+}
+BENCHMARK(BM_SphereQuery5000Vertices)->Unit(benchmark::kMicrosecond);
+
+static void BM_FullNormals(benchmark::State& state)
+{
+    Mesh& mesh = bigGrid();
+    for (auto _ : state) mesh.computeNormals();
+    state.counters["vertices"] = double(mesh.m_pointsA.size() / 3);
+}
+BENCHMARK(BM_FullNormals)->Unit(benchmark::kMillisecond);
+
+static void BM_PartialNormals5000Vertices(benchmark::State& state)
+{
+    Mesh& mesh = bigGrid();
+    mesh.rebuildAccel();
+    mesh.m_changedVertices.clear();
+    mesh.verticesInSphereLocal(Eigen::Vector3f(350, 350, 0), 40.0f);
+    const std::unordered_set<unsigned> changed = mesh.m_changedVertices;
+    mesh.m_changedVertices.clear();
+    for (auto _ : state) mesh.computeNormals(changed);
+    state.counters["vertices"] = double(changed.size());
+}
+BENCHMARK(BM_PartialNormals5000Vertices)->Unit(benchmark::kMicrosecond);
+
+static void BM_ReverseSubdivision250K(benchmark::State& state)
+{
+    Mesh& fine = *pyramid().m_levels.back();
+    for (auto _ : state)
+    {
+        ReverseSubdivision rs(fine.m_pointsA, fine.m_faceConnects, fine.m_faceCounts, fine.m_vertexNeighbors,
+                              fine.m_vertexFaces);
+        std::vector<float> points;
+        std::vector<unsigned> connects, counts;
+        std::vector<int> lower;
+        std::vector<VertexSubdTag> tags;
+        benchmark::DoNotOptimize(rs.getLowerLevel(points, connects, counts, lower, tags));
+    }
+    state.counters["fine vertices"] = double(fine.m_pointsA.size() / 3);
+}
+BENCHMARK(BM_ReverseSubdivision250K)->Unit(benchmark::kMillisecond);
+
+// A stroke on the coarsest level carried up four levels to the 247K-vertex level.
+static void BM_SubdivideDeltas4Levels250K(benchmark::State& state)
+{
+    MultiMesh& mm = pyramid();
+    mm.m_currentLevel = 0;
+    const std::vector<float> coarse(mm.m_levels[0]->m_pointsA.size(), 0.1f);
+    for (auto _ : state)
+    {
+        std::vector<float> deltas = coarse;
+        benchmark::DoNotOptimize(mm.subdivideDeltas(deltas));
+    }
+    state.counters["levels"] = double(mm.m_levels.size());
+    state.counters["fine vertices"] = double(mm.m_levels.back()->m_pointsA.size() / 3);
+}
+BENCHMARK(BM_SubdivideDeltas4Levels250K)->Unit(benchmark::kMillisecond);
+
