@@ -387,7 +387,7 @@ private:
                 w.expr = expression();
                 expect(")");
             }
-            else if (isPunct("<<"))
+            else if (isPunct("<<") || isPunct("{"))
             {
                 w.expr = primary();
             }
