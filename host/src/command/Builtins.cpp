@@ -5,7 +5,6 @@
 #include <maya/MGlobal.h>
 #include <maya/MStringArray.h>
 
-#include <iostream>
 #include <map>
 
 #include "command/CommandEngine.h"
@@ -109,28 +108,34 @@ MStatus printCmd(BuiltinCall& call)
 {
     std::string text;
     for (const std::string& a : call.args) text += a;
-    melOutput() += text;
-    if (echo()) std::cout << text << std::flush;
+    melPrint(text);
+    return MS::kSuccess;
+}
+
+// The one word a single-argument built-in takes.
+MStatus singleWord(const BuiltinCall& call, std::string& word)
+{
+    MSyntax syntax;
+    syntax.setObjectType(MSyntax::kStringObjects, 1, 1);
+    MArgDatabase db;
+    if (MStatus st = parseBuiltinArgs(call, syntax, db); !st) return st;
+    word = objectsOf(db)[0];
     return MS::kSuccess;
 }
 
 MStatus sizeCmd(BuiltinCall& call)
 {
-    MSyntax syntax;
-    syntax.setObjectType(MSyntax::kStringObjects, 1, 1);
-    MArgDatabase db;
-    if (MStatus st = parseBuiltinArgs(call, syntax, db); !st) return st;
-    call.result = intResult(static_cast<int>(call.args[0].size()));
+    std::string word;
+    if (MStatus st = singleWord(call, word); !st) return st;
+    call.result = intResult(static_cast<int>(word.size()));
     return MS::kSuccess;
 }
 
 MStatus existsCmd(BuiltinCall& call)
 {
-    MSyntax syntax;
-    syntax.setObjectType(MSyntax::kStringObjects, 1, 1);
-    MArgDatabase db;
-    if (MStatus st = parseBuiltinArgs(call, syntax, db); !st) return st;
-    call.result = intResult(commandExists(objectsOf(db)[0]) ? 1 : 0);
+    std::string word;
+    if (MStatus st = singleWord(call, word); !st) return st;
+    call.result = intResult(commandExists(word) ? 1 : 0);
     return MS::kSuccess;
 }
 

@@ -22,5 +22,6 @@ MStatus melExecute(const std::string& source, bool display, bool undoable, MelRe
 
 // Everything print wrote since the host was reset (it also goes to standard output while echo is on).
 std::string& melOutput();
+void melPrint(const std::string& text);
 
 } // namespace hostimpl

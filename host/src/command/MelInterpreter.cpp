@@ -40,12 +40,6 @@ struct ResetMel
     }
 } resetMel;
 
-void print(const std::string& text)
-{
-    melOutput() += text;
-    if (echo()) std::cout << text << std::flush;
-}
-
 class Interpreter
 {
 public:
@@ -345,11 +339,11 @@ private:
         {
             const MelValue& v = args[0];
             if (v.isArray())
-                for (size_t i = 0; i < v.arraySize(); ++i) print(v.element(i).asString() + "\n");
+                for (size_t i = 0; i < v.arraySize(); ++i) melPrint(v.element(i).asString() + "\n");
             else if (v.type == MelValue::Vector)
-                print(v.asString() + "\n");
+                melPrint(v.asString() + "\n");
             else
-                print(v.asString());
+                melPrint(v.asString());
             m_lastCall = MelResult();
             return MelValue::ofString("");
         }
@@ -376,6 +370,12 @@ std::string& melOutput()
 {
     static std::string out;
     return out;
+}
+
+void melPrint(const std::string& text)
+{
+    melOutput() += text;
+    if (echo()) std::cout << text << std::flush;
 }
 
 MStatus melExecute(const std::string& source, bool display, bool undoable, MelResult* result)

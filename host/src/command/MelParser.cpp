@@ -238,10 +238,7 @@ private:
         {
             next();
             s->kind = MelStmt::If;
-            expect("(");
-            s->expr = expression();
-            expect(")");
-            s->body.push_back(statement());
+            conditionAndBody(*s);
             if (isIdent("else"))
             {
                 next();
@@ -253,10 +250,7 @@ private:
         {
             next();
             s->kind = MelStmt::While;
-            expect("(");
-            s->expr = expression();
-            expect(")");
-            s->body.push_back(statement());
+            conditionAndBody(*s);
             return s;
         }
         if (isIdent("for"))
@@ -299,6 +293,15 @@ private:
             s->expr = expression();
         endStatement();
         return s;
+    }
+
+    // "(condition) statement" of if and while.
+    void conditionAndBody(MelStmt& s)
+    {
+        expect("(");
+        s.expr = expression();
+        expect(")");
+        s.body.push_back(statement());
     }
 
     void declaration(MelStmt& s)
