@@ -261,3 +261,16 @@ TEST_F(MeshIteratorTest, IntersectorTakesQueriesThroughTheMatrix)
     EXPECT_TRUE(MPoint(pom.getPoint()).isEquivalent(MPoint(0, 0, 1), 1e-6));  // object space
     EXPECT_TRUE(MVector(pom.getNormal()).isEquivalent(MVector(0, 0, 1), 1e-6));
 }
+
+TEST_F(MeshIteratorTest, RingQueriesCanBeMadeToFailForOneVertex)
+{
+    hosttest::failCall("MItMeshVertex::getConnectedFaces", "2");
+    MObject plane = wrap(hostimpl::makePlaneMesh(1, 1, 1, 1));
+    MItMeshVertex it(plane);
+    MIntArray list;
+    for (; !it.isDone(); it.next())
+    {
+        EXPECT_TRUE(it.getConnectedVertices(list));
+        EXPECT_EQ(static_cast<bool>(it.getConnectedFaces(list)), it.index() != 2);
+    }
+}

@@ -1,5 +1,8 @@
 #include <maya/MItMeshVertex.h>
 
+#include <string>
+
+#include "core/HostState.h"
 #include "mesh/MeshAccess.h"
 
 using hostimpl::MeshAccess;
@@ -141,12 +144,17 @@ MStatus copyRange(const hostimpl::MeshTopology* t, int v, const std::vector<int>
 
 MStatus MItMeshVertex::getConnectedVertices(MIntArray& vertexList)
 {
+    // Tests make the query fail for one vertex (its index as the key).
+    const MStatus fault = hostimpl::faultFor("MItMeshVertex::getConnectedVertices", std::to_string(m_index));
+    if (!fault) return fault;
     const auto* t = m_topology.get();
     return t ? copyRange(t, m_index, t->ringOffsets, t->ringVertices, vertexList) : MStatus(MS::kFailure);
 }
 
 MStatus MItMeshVertex::getConnectedFaces(MIntArray& faceList)
 {
+    const MStatus fault = hostimpl::faultFor("MItMeshVertex::getConnectedFaces", std::to_string(m_index));
+    if (!fault) return fault;
     const auto* t = m_topology.get();
     return t ? copyRange(t, m_index, t->vertexFaceOffsets, t->vertexFaces, faceList) : MStatus(MS::kFailure);
 }

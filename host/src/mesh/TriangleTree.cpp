@@ -43,6 +43,26 @@ bool rayBox(const double lo[3], const double hi[3], const MPoint& o, const doubl
 }
 } // namespace
 
+bool rayTriangle(const MPoint& o, const MVector& d, const MPoint& p0, const MPoint& p1, const MPoint& p2,
+                 double tolerance, double& t, double& b0, double& b1)
+{
+    const MVector e1 = p1 - p0, e2 = p2 - p0;
+    const MVector pv = d ^ e2;
+    const double det = e1 * pv;
+    if (std::fabs(det) < 1e-300) return false;  // ray parallel to the triangle (or degenerate)
+    const double invDet = 1.0 / det;
+    const MVector tv = o - p0;
+    const double u = (tv * pv) * invDet;
+    if (u < -tolerance || u > 1 + tolerance) return false;
+    const MVector qv = tv ^ e1;
+    const double v = (d * qv) * invDet;
+    if (v < -tolerance || u + v > 1 + tolerance) return false;
+    t = (e2 * qv) * invDet;
+    b0 = 1 - u - v;
+    b1 = u;
+    return true;
+}
+
 MPoint closestPointOnTriangle(const MPoint& p, const MPoint& a, const MPoint& b, const MPoint& c, double& b0,
                               double& b1)
 {
@@ -192,27 +212,17 @@ TriangleTree::RayHit TriangleTree::intersect(const MPoint& o, const MVector& d, 
         for (int i = n.begin; i < n.end; ++i)
         {
             const TreeTriangle& tri = m_triangles[m_order[i]];
-            const MPoint& p0 = m_points[tri.v[0]];
-            const MVector e1 = m_points[tri.v[1]] - p0, e2 = m_points[tri.v[2]] - p0;
-            const MVector pv = d ^ e2;
-            const double det = e1 * pv;
-            if (std::fabs(det) < 1e-300) continue;  // ray parallel to the triangle (or degenerate)
-            const double invDet = 1.0 / det;
-            const MVector tv = o - p0;
-            const double u = (tv * pv) * invDet;
-            if (u < -tolerance || u > 1 + tolerance) continue;
-            const MVector qv = tv ^ e1;
-            const double v = (d * qv) * invDet;
-            if (v < -tolerance || u + v > 1 + tolerance) continue;
-            const double t = (e2 * qv) * invDet;
+            double t, b0, b1;
+            if (!rayTriangle(o, d, m_points[tri.v[0]], m_points[tri.v[1]], m_points[tri.v[2]], tolerance, t, b0, b1))
+                continue;
             if (t < tMin || t > bestT) continue;
             if (best.hit && t == bestT && m_order[i] > best.triangle) continue;  // ties: lowest triangle
             bestT = t;
             best.hit = true;
             best.t = t;
             best.triangle = m_order[i];
-            best.b0 = 1 - u - v;
-            best.b1 = u;
+            best.b0 = b0;
+            best.b1 = b1;
         }
     }
     return best;

@@ -67,6 +67,11 @@ private:
     std::uint64_t m_revision = 0;
 };
 
+// Ray (source o, direction d) against triangle (p0, p1, p2), both faces: the ray parameter and
+// barycentrics (hit = b0 p0 + b1 p1 + (1-b0-b1) p2); tolerance widens the edges.
+bool rayTriangle(const MPoint& o, const MVector& d, const MPoint& p0, const MPoint& p1, const MPoint& p2,
+                 double tolerance, double& t, double& b0, double& b1);
+
 // Closest point of triangle (a, b, c) to p, with barycentrics: result = b0 a + b1 b + (1-b0-b1) c.
 MPoint closestPointOnTriangle(const MPoint& p, const MPoint& a, const MPoint& b, const MPoint& c, double& b0,
                               double& b1);

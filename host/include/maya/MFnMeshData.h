@@ -1,0 +1,18 @@
+#pragma once
+#include <maya/MFnGeometryData.h>
+#include <maya/MObject.h>
+#include <maya/MStatus.h>
+
+// Mesh data: the value of a mesh attribute, and the owner MFnMesh::create fills.
+class MFnMeshData : public MFnGeometryData
+{
+public:
+    MFnMeshData();
+    MFnMeshData(MObject& object, MStatus* ReturnStatus = NULL);
+    MFnMeshData(const MObject& object, MStatus* ReturnStatus = NULL);
+    ~MFnMeshData() override;
+    MFn::Type type() const override;
+
+    // New, empty mesh data; the function set is attached to it.
+    MObject create(MStatus* ReturnStatus = NULL);
+};
