@@ -39,8 +39,22 @@ MStatus MMeshIntersector::create(MObject& meshObject, const MMatrix& matrix)
     if (!g || !topology) return MS::kFailure;
     auto impl = std::make_unique<Impl>();
     impl->tree = std::make_unique<hostimpl::TriangleTree>(*g, *topology, MMatrix::identity);
-    impl->normals.resize(topology->numVertices);
-    for (int v = 0; v < topology->numVertices; ++v) impl->normals[v] = hostimpl::vertexNormal(*g, *topology, v);
+    // Area-weighted vertex normals in one pass over the polygons.
+    impl->normals.assign(topology->numVertices, MVector());
+    for (int f = 0; f < topology->numFaces; ++f)
+    {
+        const MVector n = hostimpl::polygonAreaNormal(*g, *topology, f);
+        const int b = topology->faceOffsets[f], e = topology->faceOffsets[f + 1];
+        for (int c = b; c < e; ++c)
+        {
+            const int v = g->faceConnects[c];
+            if (v < 0 || v >= topology->numVertices) continue;
+            bool earlier = false;  // a polygon counts once for a vertex it holds twice
+            for (int k = b; k < c && !earlier; ++k) earlier = g->faceConnects[k] == v;
+            if (!earlier) impl->normals[v] += n;
+        }
+    }
+    for (MVector& n : impl->normals) n.normalize();
     impl->inverse = matrix.inverse();
     m_impl = std::move(impl);
     return MS::kSuccess;

@@ -133,8 +133,23 @@ TriangleTree::TriangleTree(const MeshGeometry& g, const MeshTopology& t, const M
     }
     m_order.resize(m_triangles.size());
     for (size_t i = 0; i < m_order.size(); ++i) m_order[i] = static_cast<int>(i);
+    m_bounds.resize(9 * m_triangles.size());
+    for (size_t i = 0; i < m_triangles.size(); ++i)
+    {
+        double* b = &m_bounds[9 * i];
+        const TreeTriangle& tri = m_triangles[i];
+        for (int a = 0; a < 3; ++a)
+        {
+            const double x = m_points[tri.v[0]][a], y = m_points[tri.v[1]][a], z = m_points[tri.v[2]][a];
+            b[a] = std::min(x, std::min(y, z));
+            b[3 + a] = std::max(x, std::max(y, z));
+            b[6 + a] = (x + y + z) / 3;
+        }
+    }
     m_nodes.reserve(2 * m_triangles.size() / kLeafSize + 2);
     if (!m_triangles.empty()) build(0, static_cast<int>(m_order.size()));
+    m_bounds.clear();
+    m_bounds.shrink_to_fit();
 }
 
 int TriangleTree::build(int begin, int end)
@@ -147,21 +162,13 @@ int TriangleTree::build(int begin, int end)
     for (int a = 0; a < 3; ++a) { clo[a] = node.lo[a]; chi[a] = node.hi[a]; }
     for (int i = begin; i < end; ++i)
     {
-        const TreeTriangle& tri = m_triangles[m_order[i]];
-        for (int c = 0; c < 3; ++c)
-        {
-            const MPoint& p = m_points[tri.v[c]];
-            for (int a = 0; a < 3; ++a)
-            {
-                node.lo[a] = std::min(node.lo[a], p[a]);
-                node.hi[a] = std::max(node.hi[a], p[a]);
-            }
-        }
+        const double* b = &m_bounds[9 * static_cast<size_t>(m_order[i])];
         for (int a = 0; a < 3; ++a)
         {
-            const double centre = (m_points[tri.v[0]][a] + m_points[tri.v[1]][a] + m_points[tri.v[2]][a]) / 3;
-            clo[a] = std::min(clo[a], centre);
-            chi[a] = std::max(chi[a], centre);
+            node.lo[a] = std::min(node.lo[a], b[a]);
+            node.hi[a] = std::max(node.hi[a], b[3 + a]);
+            clo[a] = std::min(clo[a], b[6 + a]);
+            chi[a] = std::max(chi[a], b[6 + a]);
         }
     }
     if (end - begin <= kLeafSize)
@@ -176,10 +183,7 @@ int TriangleTree::build(int begin, int end)
         if (chi[a] - clo[a] > chi[axis] - clo[axis]) axis = a;
     const int mid = (begin + end) / 2;
     std::nth_element(m_order.begin() + begin, m_order.begin() + mid, m_order.begin() + end, [&](int x, int y) {
-        const TreeTriangle& a = m_triangles[x];
-        const TreeTriangle& b = m_triangles[y];
-        return m_points[a.v[0]][axis] + m_points[a.v[1]][axis] + m_points[a.v[2]][axis] <
-               m_points[b.v[0]][axis] + m_points[b.v[1]][axis] + m_points[b.v[2]][axis];
+        return m_bounds[9 * static_cast<size_t>(x) + 6 + axis] < m_bounds[9 * static_cast<size_t>(y) + 6 + axis];
     });
     node.left = build(begin, mid);
     node.right = build(mid, end);

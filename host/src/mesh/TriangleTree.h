@@ -64,6 +64,7 @@ private:
     std::vector<TreeTriangle> m_triangles;
     std::vector<int> m_order;
     std::vector<Node> m_nodes;
+    std::vector<double> m_bounds;  // build only: per triangle lo[3], hi[3], centre[3]
     std::uint64_t m_revision = 0;
 };
 
