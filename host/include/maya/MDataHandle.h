@@ -10,6 +10,7 @@
 #include <maya/MTypes.h>
 #include <maya/MVector.h>
 #include <memory>
+#include <vector>
 
 class MPlug;
 
@@ -84,10 +85,14 @@ public:
     const std::shared_ptr<hostimpl::AttrImpl>& hostAttr() const { return m_attr; }
     hostimpl::NodeImpl* hostNode() const { return m_node; }
     const std::shared_ptr<void>& hostKeepAlive() const { return m_keep; }
+    // The logical indices of the value's place in its node, when it lives in a data block.
+    void hostSetIndices(const std::vector<int>& idx) { m_idx = idx; }
+    const std::vector<int>& hostIndices() const { return m_idx; }
 
 private:
     hostimpl::Value* m_value = nullptr;
     std::shared_ptr<hostimpl::AttrImpl> m_attr;
     hostimpl::NodeImpl* m_node = nullptr;
     std::shared_ptr<void> m_keep;  // owns the value when it does not live in a data block
+    std::vector<int> m_idx;
 };

@@ -99,6 +99,8 @@ public:
 
     bool operator==(const MPlug& other) const;
     bool operator!=(const MPlug& other) const;
+    bool operator==(const MObject& attr) const;  // the plug's attribute is attr
+    bool operator!=(const MObject& attr) const;
 
     // Host side: the logical index of each level of the attribute's path from the top-level
     // attribute down to the plug's own (-1 where the level is not an array or has no index).

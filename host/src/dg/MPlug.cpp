@@ -1,0 +1,579 @@
+#include <maya/MPlug.h>
+
+#include <maya/MDataHandle.h>
+#include <maya/MIntArray.h>
+#include <maya/MPlugArray.h>
+
+#include <algorithm>
+
+#include "dg/Dg.h"
+
+using hostimpl::AttrImpl;
+using hostimpl::AttrKind;
+using hostimpl::NodeImpl;
+using hostimpl::PlugKey;
+using hostimpl::Value;
+
+namespace {
+
+inline void ok(MStatus* st, bool good, MStatus::MStatusCode bad = MS::kFailure)
+{
+    if (st) *st = good ? MS::kSuccess : bad;
+}
+
+NodeImpl* nodePtr(const MObject& o) { return dynamic_cast<NodeImpl*>(o.impl().get()); }
+
+size_t ownLevel(const AttrImpl* a)
+{
+    size_t n = 0;
+    for (const AttrImpl* x = a; x; x = x->parent) ++n;
+    return n - 1;
+}
+
+// The plug's current value (pulled), or null with a failure.
+Value* readValue(const MPlug& p, int* comp, AttrImpl** holder)
+{
+    NodeImpl* n = nodePtr(p.node());
+    PlugKey k = hostimpl::keyOf(p);
+    if (!n || !k.attr || !hostimpl::fullySpecified(k)) return nullptr;
+    Value* v = hostimpl::evaluate(*n, k, comp);
+    if (holder) *holder = k.attr->isComponent() ? k.attr->parent : k.attr;
+    return v;
+}
+
+double readNumber(const MPlug& p, MStatus* st)
+{
+    int comp = -1;
+    AttrImpl* a = nullptr;
+    Value* v = readValue(p, &comp, &a);
+    if (!v || (a->kind != AttrKind::Numeric && a->kind != AttrKind::Enum))
+    {
+        ok(st, false, MS::kInvalidParameter);
+        return 0;
+    }
+    ok(st, true);
+    return hostimpl::getNum(*a, *v, std::max(comp, 0));
+}
+
+} // namespace
+
+MPlug::MPlug() = default;
+MPlug::MPlug(const MPlug& in) = default;
+MPlug::~MPlug() = default;
+MPlug& MPlug::operator=(const MPlug& other) = default;
+
+MPlug::MPlug(const MObject& node, const MObject& attribute)
+{
+    auto a = hostimpl::attrOf(attribute);
+    if (!nodePtr(node) || !a) return;
+    hostSet(node, attribute, std::vector<int>(ownLevel(a.get()) + 1, -1));
+}
+
+void MPlug::hostSet(const MObject& node, const MObject& attr, const std::vector<int>& indices)
+{
+    m_node = node;
+    m_attr = attr;
+    m_indices = indices;
+    auto a = hostimpl::attrOf(attr);
+    if (a) m_indices.resize(ownLevel(a.get()) + 1, -1);
+}
+
+MObject MPlug::attribute(MStatus* st) const
+{
+    ok(st, !m_attr.isNull());
+    return m_attr;
+}
+MObject MPlug::node(MStatus* st) const
+{
+    ok(st, !m_node.isNull());
+    return m_node;
+}
+
+MString MPlug::partialName(bool includeNodeName, bool, bool, bool, bool useFullAttributePath, bool useLongNames,
+                           MStatus* st) const
+{
+    auto a = hostimpl::attrOf(m_attr);
+    NodeImpl* n = nodePtr(m_node);
+    if (!a || !n)
+    {
+        ok(st, false);
+        return MString();
+    }
+    ok(st, true);
+    auto c = a->chain();
+    std::string s;
+    for (size_t i = 0; i < c.size(); ++i)
+    {
+        if (!useFullAttributePath && i + 1 < c.size() && !(c[i]->array && m_indices[i] >= 0)) continue;
+        if (!s.empty()) s += ".";
+        s += useLongNames ? c[i]->longName : c[i]->shortName;
+        if (c[i]->array && m_indices[i] >= 0) s += "[" + std::to_string(m_indices[i]) + "]";
+        else if (c[i]->array && i + 1 < c.size()) s += "[-1]";
+    }
+    if (includeNodeName) s = n->name + "." + s;
+    return MString(s.c_str());
+}
+
+MString MPlug::name(MStatus* st) const
+{
+    auto a = hostimpl::attrOf(m_attr);
+    NodeImpl* n = nodePtr(m_node);
+    if (!a || !n)
+    {
+        ok(st, false);
+        return MString();
+    }
+    ok(st, true);
+    // node.attr with every array level indexed, as Maya names networked plugs.
+    auto c = a->chain();
+    std::string s = n->name;
+    for (size_t i = 0; i < c.size(); ++i)
+    {
+        s += "." + c[i]->longName;
+        if (c[i]->array && m_indices[i] >= 0) s += "[" + std::to_string(m_indices[i]) + "]";
+    }
+    return MString(s.c_str());
+}
+
+MString MPlug::info(MStatus* st) const { return name(st); }
+
+bool MPlug::isNull(MStatus* st) const
+{
+    ok(st, true);
+    return m_node.isNull() || m_attr.isNull();
+}
+
+bool MPlug::isArray(MStatus* st) const
+{
+    auto a = hostimpl::attrOf(m_attr);
+    ok(st, a != nullptr);
+    return a && a->array && m_indices.back() < 0;
+}
+
+bool MPlug::isElement(MStatus* st) const
+{
+    auto a = hostimpl::attrOf(m_attr);
+    ok(st, a != nullptr);
+    return a && a->array && m_indices.back() >= 0;
+}
+
+bool MPlug::isCompound(MStatus* st) const
+{
+    auto a = hostimpl::attrOf(m_attr);
+    ok(st, a != nullptr);
+    return a && !a->children.empty();
+}
+
+bool MPlug::isChild(MStatus* st) const
+{
+    auto a = hostimpl::attrOf(m_attr);
+    ok(st, a != nullptr);
+    return a && a->parent;
+}
+
+bool MPlug::isNetworked(MStatus* st) const
+{
+    ok(st, true);
+    return isConnected();
+}
+
+bool MPlug::isDestination(MStatus* st) const
+{
+    NodeImpl* n = nodePtr(m_node);
+    ok(st, n != nullptr);
+    return n && hostimpl::incoming(*n, hostimpl::keyOf(*this));
+}
+
+bool MPlug::isSource(MStatus* st) const
+{
+    NodeImpl* n = nodePtr(m_node);
+    ok(st, n != nullptr);
+    if (!n) return false;
+    PlugKey k = hostimpl::keyOf(*this);
+    for (const auto& c : n->out)
+        if (c->src == k) return true;
+    return false;
+}
+
+bool MPlug::isConnected(MStatus* st) const { return isDestination(st) || isSource(st); }
+
+bool MPlug::isKeyable(MStatus* st) const
+{
+    auto a = hostimpl::attrOf(m_attr);
+    ok(st, a != nullptr);
+    return a && a->keyable;
+}
+
+bool MPlug::isLocked(MStatus* st) const
+{
+    ok(st, true);
+    return false;
+}
+MStatus MPlug::setLocked(bool) { return MS::kSuccess; }
+
+unsigned int MPlug::logicalIndex(MStatus* st) const
+{
+    const bool e = isElement();
+    ok(st, e);
+    return e ? static_cast<unsigned>(m_indices.back()) : 0u;
+}
+
+MStatus MPlug::selectAncestorLogicalIndex(unsigned int index, const MObject& attribute)
+{
+    auto a = hostimpl::attrOf(m_attr);
+    if (!a) return MS::kInvalidParameter;
+    auto c = a->chain();
+    AttrImpl* target = attribute.isNull() ? a.get() : hostimpl::attrOf(attribute).get();
+    for (size_t i = 0; i < c.size(); ++i)
+        if (c[i] == target)
+        {
+            if (!c[i]->array) return MS::kInvalidParameter;
+            m_indices[i] = static_cast<int>(index);
+            return MS::kSuccess;
+        }
+    return MS::kInvalidParameter;
+}
+
+MPlug MPlug::elementByLogicalIndex(unsigned int logicalIndex, MStatus* st) const
+{
+    auto a = hostimpl::attrOf(m_attr);
+    if (!a || !a->array)
+    {
+        ok(st, false, MS::kInvalidParameter);
+        return MPlug();
+    }
+    MPlug p(*this);
+    p.m_indices.back() = static_cast<int>(logicalIndex);
+    ok(st, true);
+    return p;
+}
+
+namespace {
+// The logical indices of the array plug's elements: stored values and connected ones.
+std::vector<unsigned> existingIndices(const MPlug& p, bool& good)
+{
+    std::vector<unsigned> r;
+    good = false;
+    NodeImpl* n = nodePtr(p.node());
+    PlugKey k = hostimpl::keyOf(p);
+    if (!n || !k.attr || !k.attr->array || k.idx.back() >= 0 || !hostimpl::fullySpecified(k)) return r;
+    good = true;
+    if (Value* v = hostimpl::findValue(*n, k, false))
+        for (const auto& e : v->elements) r.push_back(e.first);
+    return r;
+}
+} // namespace
+
+MPlug MPlug::elementByPhysicalIndex(unsigned int physicalIndex, MStatus* st) const
+{
+    bool good = false;
+    auto ix = existingIndices(*this, good);
+    if (!good || physicalIndex >= ix.size())
+    {
+        ok(st, false, MS::kInvalidParameter);
+        return MPlug();
+    }
+    return elementByLogicalIndex(ix[physicalIndex], st);
+}
+
+unsigned int MPlug::numElements(MStatus* st) const
+{
+    bool good = false;
+    auto ix = existingIndices(*this, good);
+    ok(st, good, MS::kInvalidParameter);
+    return static_cast<unsigned>(ix.size());
+}
+
+unsigned int MPlug::evaluateNumElements(MStatus* st) const
+{
+    if (NodeImpl* n = nodePtr(m_node))
+    {
+        PlugKey k = hostimpl::keyOf(*this);
+        if (hostimpl::fullySpecified(k)) hostimpl::evaluate(*n, k);
+    }
+    return numElements(st);
+}
+
+unsigned int MPlug::getExistingArrayAttributeIndices(MIntArray& indices, MStatus* st)
+{
+    bool good = false;
+    auto ix = existingIndices(*this, good);
+    indices.clear();
+    for (unsigned i : ix) indices.append(static_cast<int>(i));
+    ok(st, good, MS::kInvalidParameter);
+    return static_cast<unsigned>(ix.size());
+}
+
+unsigned int MPlug::numConnectedElements(MStatus* st) const
+{
+    NodeImpl* n = nodePtr(m_node);
+    ok(st, n != nullptr);
+    if (!n) return 0;
+    PlugKey k = hostimpl::keyOf(*this);
+    std::vector<int> seen;
+    const size_t lvl = k.idx.size() - 1;
+    auto scan = [&](const PlugKey& other) {
+        if (other.idx.size() > lvl && hostimpl::isPrefixOf(k, other) && other.idx[lvl] >= 0 &&
+            std::find(seen.begin(), seen.end(), other.idx[lvl]) == seen.end())
+            seen.push_back(other.idx[lvl]);
+    };
+    for (const auto& c : n->in) scan(c->dst);
+    for (const auto& c : n->out) scan(c->src);
+    return static_cast<unsigned>(seen.size());
+}
+
+unsigned int MPlug::numChildren(MStatus* st) const
+{
+    auto a = hostimpl::attrOf(m_attr);
+    ok(st, a != nullptr);
+    return a ? static_cast<unsigned>(a->children.size()) : 0;
+}
+
+MPlug MPlug::child(const MObject& attr, MStatus* st) const
+{
+    auto a = hostimpl::attrOf(m_attr);
+    auto c = hostimpl::attrOf(attr);
+    if (!a || !c || c->parent != a.get())
+    {
+        ok(st, false, MS::kInvalidParameter);
+        return MPlug();
+    }
+    MPlug p;
+    std::vector<int> idx = m_indices;
+    idx.push_back(-1);
+    p.hostSet(m_node, attr, idx);
+    ok(st, true);
+    return p;
+}
+
+MPlug MPlug::child(unsigned int index, MStatus* st) const
+{
+    auto a = hostimpl::attrOf(m_attr);
+    if (!a || index >= a->children.size())
+    {
+        ok(st, false, MS::kInvalidParameter);
+        return MPlug();
+    }
+    return child(a->children[index]->object(), st);
+}
+
+MPlug MPlug::parent(MStatus* st) const
+{
+    auto a = hostimpl::attrOf(m_attr);
+    if (!a || !a->parent)
+    {
+        ok(st, false, MS::kInvalidParameter);
+        return MPlug();
+    }
+    MPlug p;
+    std::vector<int> idx = m_indices;
+    idx.pop_back();
+    p.hostSet(m_node, a->parent->object(), idx);
+    ok(st, true);
+    return p;
+}
+
+MPlug MPlug::array(MStatus* st) const
+{
+    if (!isElement())
+    {
+        ok(st, false, MS::kInvalidParameter);
+        return MPlug();
+    }
+    MPlug p(*this);
+    p.m_indices.back() = -1;
+    ok(st, true);
+    return p;
+}
+
+bool MPlug::connectedTo(MPlugArray& array, bool asDst, bool asSrc, MStatus* st) const
+{
+    array.clear();
+    NodeImpl* n = nodePtr(m_node);
+    if (!n)
+    {
+        ok(st, false, MS::kInvalidParameter);
+        return false;
+    }
+    ok(st, true);
+    PlugKey k = hostimpl::keyOf(*this);
+    if (asDst)
+        for (const auto& c : n->in)
+            if (c->dst == k)
+                if (auto s = c->srcNode.lock()) array.append(hostimpl::makePlug(*s, c->src));
+    if (asSrc)
+        for (const auto& c : n->out)
+            if (c->src == k)
+                if (auto d = c->dstNode.lock()) array.append(hostimpl::makePlug(*d, c->dst));
+    return array.length() > 0;
+}
+
+MPlug MPlug::source(MStatus* st) const
+{
+    MPlugArray a;
+    connectedTo(a, true, false, st);
+    return a.length() ? a[0] : MPlug();
+}
+
+bool MPlug::destinations(MPlugArray& theDestinations, MStatus* st) const
+{
+    return connectedTo(theDestinations, false, true, st);
+}
+
+// ---- values ------------------------------------------------------------------------------------
+
+MStatus MPlug::getValue(MObject& val) const
+{
+    MStatus st;
+    val = asMObject(&st);
+    return st;
+}
+
+MStatus MPlug::getValue(MString& val) const
+{
+    MStatus st;
+    val = asString(&st);
+    return st;
+}
+
+MStatus MPlug::getValue(double& val) const
+{
+    MStatus st;
+    double x = readNumber(*this, &st);
+    if (st) val = x;
+    return st;
+}
+MStatus MPlug::getValue(float& val) const
+{
+    MStatus st;
+    double x = readNumber(*this, &st);
+    if (st) val = static_cast<float>(x);
+    return st;
+}
+MStatus MPlug::getValue(int& val) const
+{
+    MStatus st;
+    double x = readNumber(*this, &st);
+    if (st) val = static_cast<int>(x);
+    return st;
+}
+MStatus MPlug::getValue(short& val) const
+{
+    MStatus st;
+    double x = readNumber(*this, &st);
+    if (st) val = static_cast<short>(x);
+    return st;
+}
+MStatus MPlug::getValue(bool& val) const
+{
+    MStatus st;
+    double x = readNumber(*this, &st);
+    if (st) val = x != 0.0;
+    return st;
+}
+
+bool MPlug::asBool(MStatus* st) const { return readNumber(*this, st) != 0.0; }
+short MPlug::asShort(MStatus* st) const { return static_cast<short>(readNumber(*this, st)); }
+int MPlug::asInt(MStatus* st) const { return static_cast<int>(readNumber(*this, st)); }
+float MPlug::asFloat(MStatus* st) const { return static_cast<float>(readNumber(*this, st)); }
+double MPlug::asDouble(MStatus* st) const { return readNumber(*this, st); }
+
+MString MPlug::asString(MStatus* st) const
+{
+    AttrImpl* a = nullptr;
+    Value* v = readValue(*this, nullptr, &a);
+    if (!v || a->kind != AttrKind::Typed)
+    {
+        ok(st, false, MS::kInvalidParameter);
+        return MString();
+    }
+    ok(st, true);
+    auto s = std::dynamic_pointer_cast<hostimpl::StringDataImpl>(v->data);
+    return s ? s->str : MString();
+}
+
+MObject MPlug::asMObject(MStatus* st) const
+{
+    AttrImpl* a = nullptr;
+    Value* v = readValue(*this, nullptr, &a);
+    if (!v || (a->kind != AttrKind::Typed && a->kind != AttrKind::Matrix))
+    {
+        ok(st, false, MS::kInvalidParameter);
+        return MObject();
+    }
+    ok(st, true);
+    // A copy: what the caller does to it does not reach the node.
+    return v->data ? MObject(std::static_pointer_cast<hostimpl::ObjectImpl>(v->data->clone())) : MObject();
+}
+
+MStatus MPlug::getValue(MDataHandle& val) const
+{
+    MStatus st;
+    val = asMDataHandle(&st);
+    return st;
+}
+
+MDataHandle MPlug::asMDataHandle(MStatus* st) const
+{
+    AttrImpl* a = nullptr;
+    int comp = -1;
+    Value* v = readValue(*this, &comp, &a);
+    if (!v)
+    {
+        ok(st, false, MS::kInvalidParameter);
+        return MDataHandle();
+    }
+    ok(st, true);
+    auto copy = std::make_shared<Value>(*v);
+    if (copy->data) copy->data = copy->data->clone();
+    return MDataHandle(copy.get(), a->self.lock(), nodePtr(m_node), copy);
+}
+
+MStatus MPlug::setValue(MDataHandle& val) { return setMDataHandle(val); }
+
+MStatus MPlug::setMDataHandle(MDataHandle handle)
+{
+    NodeImpl* n = nodePtr(m_node);
+    PlugKey k = hostimpl::keyOf(*this);
+    if (!n || !handle.hostValue() || !handle.hostAttr() || !hostimpl::fullySpecified(k)) return MS::kInvalidParameter;
+    int comp = -1;
+    Value* v = hostimpl::findValue(*n, k, true, &comp);
+    if (!v) return MS::kInvalidParameter;
+    AttrImpl* a = k.attr->isComponent() ? k.attr->parent : k.attr;
+    hostimpl::copyValue(*v, *a, comp, *handle.hostValue(), *handle.hostAttr(), -1);
+    if (v->data) v->data = v->data->clone();
+    v->dirty = false;
+    hostimpl::propagateDirty(*n, k);
+    return MS::kSuccess;
+}
+
+void MPlug::destructHandle(MDataHandle&) const {}
+
+MStatus MPlug::setValue(MObject& val) { return setMObject(val); }
+MStatus MPlug::setValue(const MString& val) { return setString(val); }
+MStatus MPlug::setValue(const char* val) { return setString(MString(val)); }
+MStatus MPlug::setValue(double val) { return hostimpl::setPlugNumber(*this, val); }
+MStatus MPlug::setValue(float val) { return hostimpl::setPlugNumber(*this, val); }
+MStatus MPlug::setValue(int val) { return hostimpl::setPlugNumber(*this, val); }
+MStatus MPlug::setValue(short val) { return hostimpl::setPlugNumber(*this, val); }
+MStatus MPlug::setValue(bool val) { return hostimpl::setPlugNumber(*this, val ? 1.0 : 0.0); }
+MStatus MPlug::setBool(bool val) { return hostimpl::setPlugNumber(*this, val ? 1.0 : 0.0); }
+MStatus MPlug::setShort(short val) { return hostimpl::setPlugNumber(*this, val); }
+MStatus MPlug::setInt(int val) { return hostimpl::setPlugNumber(*this, val); }
+MStatus MPlug::setFloat(float val) { return hostimpl::setPlugNumber(*this, val); }
+MStatus MPlug::setDouble(double val) { return hostimpl::setPlugNumber(*this, val); }
+MStatus MPlug::setString(const MString& val) { return hostimpl::setPlugString(*this, val); }
+MStatus MPlug::setMObject(const MObject& val)
+{
+    auto d = std::dynamic_pointer_cast<hostimpl::DataImpl>(val.impl());
+    if (!val.isNull() && !d) return MS::kInvalidParameter;
+    return hostimpl::setPlugData(*this, d);
+}
+
+bool MPlug::operator==(const MPlug& other) const
+{
+    return m_node == other.m_node && m_attr == other.m_attr && m_indices == other.m_indices;
+}
+bool MPlug::operator!=(const MPlug& other) const { return !(*this == other); }
+bool MPlug::operator==(const MObject& attr) const { return m_attr == attr; }
+bool MPlug::operator!=(const MObject& attr) const { return m_attr != attr; }

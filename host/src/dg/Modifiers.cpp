@@ -1,0 +1,325 @@
+// Queued graph edits with undo.
+#include <maya/MDGModifier.h>
+#include <maya/MDagModifier.h>
+
+#include "command/CommandEngine.h"
+#include "command/Mel.h"
+#include "core/HostState.h"
+#include "dg/Dg.h"
+
+using hostimpl::NodeImpl;
+using hostimpl::PlugKey;
+using hostimpl::Value;
+
+MDGModifier::MDGModifier() = default;
+MDGModifier::~MDGModifier() = default;
+
+void MDGModifier::queue(std::function<MStatus()> doIt, std::function<void()> undoIt)
+{
+    auto op = std::make_shared<Op>();
+    op->doIt = std::move(doIt);
+    op->undoIt = std::move(undoIt);
+    m_ops.push_back(op);
+}
+
+MStatus MDGModifier::doIt()
+{
+    if (MStatus f = hostimpl::faultFor("MDGModifier::doIt"); !f) return f;
+    // Runs what has not run yet; a failing edit stops the rest, those done stay done.
+    while (m_done < m_ops.size())
+    {
+        MStatus st = m_ops[m_done]->doIt();
+        if (!st) return st;
+        ++m_done;
+    }
+    return MS::kSuccess;
+}
+
+MStatus MDGModifier::undoIt()
+{
+    while (m_done > 0)
+    {
+        --m_done;
+        m_ops[m_done]->undoIt();
+    }
+    return MS::kSuccess;
+}
+
+namespace {
+
+// Creation that happens at doIt: the node exists as an object at once, in the scene from doIt on.
+struct Created
+{
+    std::shared_ptr<NodeImpl> node;
+    std::shared_ptr<NodeImpl> parent;  // a transform made for a shape
+    std::shared_ptr<NodeImpl> under;   // an existing parent
+    std::string name;
+};
+
+MStatus insertCreated(Created& c)
+{
+    if (c.parent && !c.parent->inScene)
+        hostimpl::addToScene(c.parent, c.name.empty() && c.parent->name.empty() ? "transform#" : c.parent->name);
+    std::shared_ptr<NodeImpl> p = c.parent ? c.parent : c.under;
+    if (p && !p->inScene) return MS::kInvalidParameter;
+    hostimpl::addToScene(c.node, c.node->name, p);
+    return MS::kSuccess;
+}
+
+void removeCreated(Created& c)
+{
+    hostimpl::deleteNodes(c.node, false);
+    if (c.parent) hostimpl::deleteNodes(c.parent, false);
+}
+
+struct PlugSnapshot
+{
+    std::shared_ptr<Value> value;
+    bool existed = false;
+};
+
+PlugSnapshot snapshot(const MPlug& p)
+{
+    PlugSnapshot s;
+    auto n = hostimpl::nodeOf(p.node());
+    PlugKey k = hostimpl::keyOf(p);
+    if (k.attr && k.attr->isComponent())
+    {
+        k.attr = k.attr->parent;
+        k.idx.pop_back();
+    }
+    if (!n || !k.attr) return s;
+    if (Value* v = hostimpl::findValue(*n, k, false))
+    {
+        s.existed = true;
+        s.value = std::make_shared<Value>(*v);
+    }
+    return s;
+}
+
+void restore(const MPlug& p, const PlugSnapshot& s)
+{
+    auto n = hostimpl::nodeOf(p.node());
+    PlugKey k = hostimpl::keyOf(p);
+    if (k.attr && k.attr->isComponent())
+    {
+        k.attr = k.attr->parent;
+        k.idx.pop_back();
+    }
+    if (!n || !k.attr) return;
+    if (s.existed)
+    {
+        if (Value* v = hostimpl::findValue(*n, k, true)) *v = *s.value;
+    }
+    else if (k.attr->array && !k.idx.empty() && k.idx.back() >= 0)
+    {
+        PlugKey arr = k;
+        arr.idx.back() = -1;
+        if (Value* av = hostimpl::findValue(*n, arr, false)) av->elements.erase(static_cast<unsigned>(k.idx.back()));
+    }
+    hostimpl::propagateDirty(*n, k);
+}
+
+MObject createFor(MDGModifier* self, std::shared_ptr<NodeImpl> n, const MObject& parent, bool dag, MStatus* st,
+                  std::function<void(std::function<MStatus()>, std::function<void()>)> queue)
+{
+    if (!n || (n->type->isDag && !dag))
+    {
+        if (st) *st = MS::kInvalidParameter;
+        return MObject();
+    }
+    auto c = std::make_shared<Created>();
+    c->node = n;
+    c->under = hostimpl::nodeOf(parent);
+    if (c->under && !c->under->type->isDag)
+    {
+        if (st) *st = MS::kInvalidParameter;
+        return MObject();
+    }
+    if (!c->under && n->type->isShape) c->parent = hostimpl::makeNode("transform");
+    queue([c] { return insertCreated(*c); }, [c] { removeCreated(*c); });
+    if (st) *st = MS::kSuccess;
+    // Maya hands back the transform it makes above a shape.
+    return c->parent ? c->parent->object() : n->object();
+}
+
+} // namespace
+
+MObject MDGModifier::createNode(const MTypeId& typeId, MStatus* st)
+{
+    return createFor(this, hostimpl::makeNode(typeId), MObject(), false, st,
+                     [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); });
+}
+
+MObject MDGModifier::createNode(const MString& type, MStatus* st)
+{
+    return createFor(this, hostimpl::makeNode(type.asChar()), MObject(), false, st,
+                     [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); });
+}
+
+MStatus MDGModifier::deleteNode(const MObject& node, bool includeParents)
+{
+    auto n = hostimpl::nodeOf(node);
+    if (!n) return MS::kInvalidParameter;
+    auto d = std::make_shared<hostimpl::DeletedNodes>();
+    queue(
+        [n, d, includeParents] {
+            if (!n->inScene) return MStatus(MS::kInvalidParameter);
+            *d = hostimpl::deleteNodes(n, includeParents);
+            return MStatus(MS::kSuccess);
+        },
+        [d] { hostimpl::restoreNodes(*d); });
+    return MS::kSuccess;
+}
+
+MStatus MDGModifier::renameNode(const MObject& node, const MString& newName)
+{
+    auto n = hostimpl::nodeOf(node);
+    if (!n || newName.length() == 0) return MS::kInvalidParameter;
+    auto old = std::make_shared<std::string>();
+    const std::string want = newName.asChar();
+    queue(
+        [n, old, want] {
+            *old = n->name;
+            n->name = hostimpl::uniqueName(want, n.get());
+            return MStatus(MS::kSuccess);
+        },
+        [n, old] { n->name = *old; });
+    return MS::kSuccess;
+}
+
+MStatus MDGModifier::connect(const MObject& sourceNode, const MObject& sourceAttr, const MObject& destNode,
+                             const MObject& destAttr)
+{
+    return connect(MPlug(sourceNode, sourceAttr), MPlug(destNode, destAttr));
+}
+
+MStatus MDGModifier::connect(const MPlug& source, const MPlug& dest)
+{
+    if (source.isNull() || dest.isNull()) return MS::kInvalidParameter;
+    queue([source, dest] { return hostimpl::connectPlugs(source, dest); },
+          [source, dest] { hostimpl::disconnectPlugs(source, dest); });
+    return MS::kSuccess;
+}
+
+MStatus MDGModifier::disconnect(const MObject& sourceNode, const MObject& sourceAttr, const MObject& destNode,
+                                const MObject& destAttr)
+{
+    return disconnect(MPlug(sourceNode, sourceAttr), MPlug(destNode, destAttr));
+}
+
+MStatus MDGModifier::disconnect(const MPlug& source, const MPlug& dest)
+{
+    if (source.isNull() || dest.isNull()) return MS::kInvalidParameter;
+    queue([source, dest] { return hostimpl::disconnectPlugs(source, dest); },
+          [source, dest] { hostimpl::connectPlugs(source, dest); });
+    return MS::kSuccess;
+}
+
+namespace {
+void queueSet(MDGModifier* m, const MPlug& plug, std::function<MStatus(MPlug&)> set,
+              std::function<void(std::function<MStatus()>, std::function<void()>)> queue)
+{
+    auto snap = std::make_shared<PlugSnapshot>();
+    queue(
+        [plug, snap, set]() {
+            *snap = snapshot(plug);
+            MPlug p = plug;
+            return set(p);
+        },
+        [plug, snap] { restore(plug, *snap); });
+}
+} // namespace
+
+#define TV_QUEUE_SET(body)                                                                        \
+    if (plug.isNull()) return MS::kInvalidParameter;                                              \
+    queueSet(this, plug, body, [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); }); \
+    return MS::kSuccess;
+
+MStatus MDGModifier::newPlugValue(const MPlug& plug, const MObject& plugValue)
+{
+    MObject v = plugValue;
+    TV_QUEUE_SET([v](MPlug& p) { return p.setMObject(v); })
+}
+MStatus MDGModifier::newPlugValueBool(const MPlug& plug, bool x) { TV_QUEUE_SET([x](MPlug& p) { return p.setBool(x); }) }
+MStatus MDGModifier::newPlugValueChar(const MPlug& plug, char x) { TV_QUEUE_SET([x](MPlug& p) { return p.setInt(x); }) }
+MStatus MDGModifier::newPlugValueDouble(const MPlug& plug, double x)
+{
+    TV_QUEUE_SET([x](MPlug& p) { return p.setDouble(x); })
+}
+MStatus MDGModifier::newPlugValueFloat(const MPlug& plug, float x) { TV_QUEUE_SET([x](MPlug& p) { return p.setFloat(x); }) }
+MStatus MDGModifier::newPlugValueInt(const MPlug& plug, int x) { TV_QUEUE_SET([x](MPlug& p) { return p.setInt(x); }) }
+MStatus MDGModifier::newPlugValueShort(const MPlug& plug, short x) { TV_QUEUE_SET([x](MPlug& p) { return p.setShort(x); }) }
+MStatus MDGModifier::newPlugValueString(const MPlug& plug, const MString& x)
+{
+    TV_QUEUE_SET([x](MPlug& p) { return p.setString(x); })
+}
+
+MStatus MDGModifier::removeMultiInstance(const MPlug& plug, bool breakConnections)
+{
+    if (!plug.isElement()) return MS::kInvalidParameter;
+    auto conns = std::make_shared<std::vector<std::shared_ptr<hostimpl::Connection>>>();
+    auto value = std::make_shared<std::shared_ptr<Value>>();
+    queue([plug, breakConnections, conns, value] { return hostimpl::removeElement(plug, breakConnections, conns.get(), value.get()); },
+          [plug, conns, value] { hostimpl::restoreElement(plug, *value, *conns); });
+    return MS::kSuccess;
+}
+
+MStatus MDGModifier::commandToExecute(const MString& command)
+{
+    const std::string cmd = command.asChar();
+    auto added = std::make_shared<size_t>(0);
+    queue(
+        [cmd, added] {
+            const size_t before = hostimpl::undoableCommands().size();
+            MStatus st = hostimpl::melExecute(cmd, false, true, nullptr);
+            const size_t after = hostimpl::undoableCommands().size();
+            *added = after > before ? after - before : 0;
+            return st;
+        },
+        [added] {
+            for (size_t i = 0; i < *added; ++i) hostimpl::undoLast();
+        });
+    return MS::kSuccess;
+}
+
+// ---- MDagModifier -------------------------------------------------------------------------------
+
+MDagModifier::MDagModifier() = default;
+MDagModifier::~MDagModifier() = default;
+
+MObject MDagModifier::createNode(const MTypeId& typeId, const MObject& parent, MStatus* st)
+{
+    return createFor(this, hostimpl::makeNode(typeId), parent, true, st,
+                     [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); });
+}
+
+MObject MDagModifier::createNode(const MString& type, const MObject& parent, MStatus* st)
+{
+    return createFor(this, hostimpl::makeNode(type.asChar()), parent, true, st,
+                     [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); });
+}
+
+MStatus MDagModifier::reparentNode(const MObject& node, const MObject& newParent)
+{
+    auto n = hostimpl::nodeOf(node);
+    auto p = hostimpl::nodeOf(newParent);
+    if (!n || !n->type->isDag || (p && !p->type->isDag)) return MS::kInvalidParameter;
+    auto old = std::make_shared<std::weak_ptr<NodeImpl>>();
+    auto move = [](const std::shared_ptr<NodeImpl>& n, const std::shared_ptr<NodeImpl>& to) {
+        if (auto cur = n->parent.lock())
+            cur->children.erase(std::remove(cur->children.begin(), cur->children.end(), n), cur->children.end());
+        n->parent = to;
+        if (to) to->children.push_back(n);
+        hostimpl::markDirty(*n, PlugKey{hostimpl::builtinAttrs().worldMatrix.get(), {-1}});
+        hostimpl::propagateDirty(*n, PlugKey{hostimpl::builtinAttrs().worldMatrix.get(), {-1}});
+    };
+    queue(
+        [n, p, old, move] {
+            *old = n->parent;
+            move(n, p);
+            return MStatus(MS::kSuccess);
+        },
+        [n, old, move] { move(n, old->lock()); });
+    return MS::kSuccess;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Small plug-in-style node types for the dependency-graph tests.
+#include <maya/MDataBlock.h>
+#include <maya/MFnCompoundAttribute.h>
+#include <maya/MFnNumericAttribute.h>
+#include <maya/MFnPlugin.h>
+#include <maya/MFnTypedAttribute.h>
+#include <maya/MPlug.h>
+#include <maya/MPlugArray.h>
+#include <maya/MPxNode.h>
+
+#include <string>
+#include <vector>
+
+#include "dg/Dg.h"
+
+namespace dgtest {
+
+// out = 2 * in; in is clamped to 0..10 when set directly.
+class Doubler : public MPxNode
+{
+public:
+    static void* creator() { return new Doubler; }
+    static MStatus initialize()
+    {
+        MFnNumericAttribute n;
+        aIn = n.create("inVal", "iv", MFnNumericData::kFloat, 1.0);
+        n.setMin(0.0);
+        n.setMax(10.0);
+        aOut = n.create("outVal", "ov", MFnNumericData::kFloat, 0.0);
+        n.setWritable(false);
+        MFnNumericAttribute p;
+        aTweak = p.createPoint("tweak", "tw");
+        p.setArray(true);
+        p.setUsesArrayDataBuilder(true);
+        MFnCompoundAttribute c;
+        aPerGeo = c.create("perGeo", "pg");
+        c.addChild(aTweak);
+        c.setArray(true);
+        aLayer = c.create("layer", "lay");
+        MFnNumericAttribute w;
+        aWeight = w.create("weight", "wt", MFnNumericData::kFloat, 1.0);
+        c.addChild(aWeight);
+        c.addChild(aPerGeo);
+        c.setArray(true);
+        c.setUsesArrayDataBuilder(true);
+        addAttribute(aIn);
+        addAttribute(aOut);
+        addAttribute(aLayer);
+        attributeAffects(aIn, aOut);
+        attributeAffects(aTweak, aOut);
+        return MS::kSuccess;
+    }
+    MStatus compute(const MPlug& plug, MDataBlock& block) override
+    {
+        if (plug != aOut) return MS::kUnknownParameter;
+        block.outputValue(aOut).setFloat(2.0f * block.inputValue(aIn).asFloat());
+        block.setClean(plug);
+        return MS::kSuccess;
+    }
+    MStatus setDependentsDirty(const MPlug& plug, MPlugArray& affected) override
+    {
+        dirtied.push_back(plug.partialName(false, false, false, false, false, true).asChar());
+        return MS::kSuccess;
+    }
+    std::vector<std::string> dirtied;
+    inline static MObject aIn, aOut, aLayer, aWeight, aPerGeo, aTweak;
+};
+
+inline MStatus registerTestNodes()
+{
+    MObject none;
+    MFnPlugin plugin(none, "test", "1.0");
+    return plugin.registerNode("tstDoubler", MTypeId(0x7f001), Doubler::creator, Doubler::initialize);
+}
+
+} // namespace dgtest
