@@ -2,6 +2,7 @@
 
 #include "core/HostState.h"
 #include "plugin/Registry.h"
+#include "render/FrameDriver.h"
 
 namespace MHWRender {
 
@@ -29,6 +30,8 @@ MStatus MDrawRegistry::deregisterGeometryOverrideCreator(const MString& drawClas
         if (it->classification == cls && it->registrant == registrantId.asChar())
         {
             reg.geometryOverrides.erase(it);
+            // Viewport 2.0 lets go of the overrides the creator made.
+            hostimpl::render::dropOverrides(cls);
             hostimpl::journal("MDrawRegistry::deregisterGeometryOverrideCreator " + cls + " " +
                               registrantId.asChar());
             return MS::kSuccess;

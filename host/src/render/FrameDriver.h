@@ -1,0 +1,70 @@
+#pragma once
+// The stand-in Viewport 2.0 frame: runs the evaluation step (post-evaluation of the nodes
+// evaluated since the last frame), updates every drawable shape as Maya does — for a shape with
+// a geometry override whose geometry was flagged dirty: updateDG, updateRenderItems on the
+// shape path's persistent item list (which holds the host's own material item for the shape's
+// shading group), populateGeometry with what the items' shaders read, cleanUp — and draws the
+// populated items of every visible mesh and plug-in shape through the host camera.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <maya/MBoundingBox.h>
+#include <maya/MDagPath.h>
+#include <maya/MHWGeometry.h>
+#include <maya/MObject.h>
+
+#include "render/Rasterizer.h"
+
+namespace MHWRender { class MPxGeometryOverride; }
+
+namespace hostimpl {
+namespace render {
+
+enum class DisplayMode { Shaded, Wireframe, WireframeOnShaded };
+
+// What one shape path keeps from frame to frame.
+struct ShapeDrawState
+{
+    std::string pathName;
+    MObject node;
+    std::string classification;
+    std::unique_ptr<MHWRender::MPxGeometryOverride> override;
+    std::unique_ptr<MHWRender::MRenderItemList> items;
+    bool populated = false;
+    // What the last populateGeometry handed over, as the GPU keeps it: vertex streams by
+    // semantic and, per item name, its indices.
+    std::map<int, std::vector<float>> streams;
+    std::map<std::string, std::vector<unsigned int>> itemIndices;
+    int updates = 0;  // frames in which the override was updated
+    ~ShapeDrawState();
+};
+
+struct FrameStats
+{
+    int shapesDrawn = 0;
+    int shapesUpdated = 0;
+    int shapesCulled = 0;
+};
+
+// One frame without drawing: evaluation step and shape updates. Returns the batches to draw
+// and the world bounds of the visible shapes.
+std::vector<DrawBatch> prepareFrame(DisplayMode mode, MBoundingBox* worldBounds, FrameStats* stats = nullptr);
+// A whole frame into an image of the given size.
+Image renderFrame(int width, int height, DisplayMode mode, FrameStats* stats = nullptr);
+bool renderFrameToPng(const std::string& path, int width, int height, DisplayMode mode, std::string* error,
+                      FrameStats* stats = nullptr);
+
+// The kept state of a shape path (null when it was never drawn).
+ShapeDrawState* shapeState(const std::string& pathName);
+// Drops the overrides made by a creator that goes away (plug-in unload).
+void dropOverrides(const std::string& classification);
+void dropAllShapeStates();
+
+// The evaluation step Maya's evaluation manager runs after an evaluation: every plug-in node
+// with dirty plugs is evaluated and then gets postEvaluation with those plugs.
+void runEvaluationStep();
+
+} // namespace render
+} // namespace hostimpl

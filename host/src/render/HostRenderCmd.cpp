@@ -1,0 +1,79 @@
+// hostRender -f out.png [-w 800] [-h 600] [-dm shaded|wireframe|wireframeOnShaded]:
+// draws one Viewport 2.0 frame of the scene through the host camera into a PNG file.
+#include <maya/MGlobal.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "command/Builtins.h"
+#include "render/FrameDriver.h"
+
+namespace hostimpl {
+namespace render {
+
+namespace {
+
+MStatus hostRenderCmd(BuiltinCall& call)
+{
+    std::string file;
+    int width = 800, height = 600;
+    DisplayMode mode = DisplayMode::Shaded;
+    const auto& a = call.args;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const std::string& flag = a[i];
+        const bool hasValue = i + 1 < a.size();
+        if ((flag == "-f" || flag == "-file") && hasValue)
+            file = a[++i];
+        else if ((flag == "-w" || flag == "-width") && hasValue)
+            width = std::atoi(a[++i].c_str());
+        else if ((flag == "-h" || flag == "-height") && hasValue)
+            height = std::atoi(a[++i].c_str());
+        else if ((flag == "-dm" || flag == "-displayMode") && hasValue)
+        {
+            const std::string m = a[++i];
+            if (m == "shaded") mode = DisplayMode::Shaded;
+            else if (m == "wireframe") mode = DisplayMode::Wireframe;
+            else if (m == "wireframeOnShaded") mode = DisplayMode::WireframeOnShaded;
+            else
+            {
+                MGlobal::displayError(MString("hostRender: unknown display mode \"") + m.c_str() + "\".");
+                return MS::kInvalidParameter;
+            }
+        }
+        else
+        {
+            MGlobal::displayError(MString("hostRender: invalid flag or missing value: ") + flag.c_str());
+            return MS::kInvalidParameter;
+        }
+    }
+    if (file.empty())
+    {
+        MGlobal::displayError("hostRender: -f is required.");
+        return MS::kInvalidParameter;
+    }
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+    {
+        MGlobal::displayError("hostRender: width and height must be between 1 and 16384.");
+        return MS::kInvalidParameter;
+    }
+    std::string error;
+    if (!renderFrameToPng(file, width, height, mode, &error))
+    {
+        MGlobal::displayError(MString("hostRender: ") + error.c_str());
+        return MS::kFailure;
+    }
+    call.result.kind = MelResult::String;
+    call.result.strings = {file};
+    return MS::kSuccess;
+}
+
+const bool registered = [] {
+    registerBuiltin("hostRender", hostRenderCmd);
+    return true;
+}();
+
+} // namespace
+
+} // namespace render
+} // namespace hostimpl

@@ -1,0 +1,205 @@
+// The stand-in Viewport 2.0 frame driver with a fake plug-in shape and geometry override.
+#include <gtest/gtest.h>
+
+#include <maya/MDGModifier.h>
+#include <maya/MDrawRegistry.h>
+#include <maya/MFnDagNode.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MPxGeometryOverride.h>
+#include <maya/MPxSurfaceShape.h>
+#include <maya/MShaderManager.h>
+#include <maya/MViewport2Renderer.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostTesting.h"
+#include "plugin/Registry.h"
+#include "render/FrameDriver.h"
+#include "render/RenderState.h"
+
+using namespace MHWRender;
+namespace hr = hostimpl::render;
+
+namespace {
+
+std::vector<std::string>& calls()
+{
+    static std::vector<std::string> c;
+    return c;
+}
+
+class FakeShape : public MPxSurfaceShape
+{
+public:
+    bool isBounded() const override { return true; }
+    MBoundingBox boundingBox() const override { return MBoundingBox(MPoint(-1, 0, -1), MPoint(1, 0, 1)); }
+};
+
+// A red square with a black outline.
+class FakeOverride : public MPxGeometryOverride
+{
+public:
+    explicit FakeOverride(const MObject& o) : MPxGeometryOverride(o) {}
+    ~FakeOverride() override { calls().push_back("destroyed"); }
+    void updateDG() override { calls().push_back("updateDG"); }
+    void updateRenderItems(const MDagPath&, MRenderItemList& list) override
+    {
+        calls().push_back("updateRenderItems " + std::to_string(list.length()) + " " +
+                          (list.length() ? list.itemAt(0)->name().asChar() : ""));
+        if (list.indexOf("fill") >= 0) return;
+        const MShaderManager* sm = MRenderer::theRenderer()->getShaderManager();
+        MShaderInstance* s = sm->getStockShader(MShaderManager::k3dSolidShader);
+        const float red[4] = {1, 0, 0, 1}, black[4] = {0, 0, 0, 1};
+        MRenderItem* fill = MRenderItem::Create("fill", MRenderItem::NonMaterialSceneItem, MGeometry::kTriangles);
+        fill->setDrawMode(MGeometry::kShaded);
+        s->setParameter("solidColor", red);
+        fill->setShader(s);
+        list.append(fill);
+        MRenderItem* wire = MRenderItem::Create("wire", MRenderItem::DecorationItem, MGeometry::kLines);
+        wire->setDrawMode(MGeometry::kWireframe);
+        wire->setDepthPriority(MRenderItem::sDormantWireDepthPriority);
+        s->setParameter("solidColor", black);
+        wire->setShader(s);
+        list.append(wire);
+        sm->releaseShader(s);
+        // The host's material item is switched off: the fake draws its own fill.
+        if (list.indexOf("StandardShadedItem") >= 0) list.itemAt(list.indexOf("StandardShadedItem"))->enable(false);
+    }
+    void populateGeometry(const MGeometryRequirements& req, const MRenderItemList& items, MGeometry& data) override
+    {
+        std::string sem;
+        MVertexBufferDescriptor d;
+        for (int i = 0; i < req.vertexRequirements().length(); ++i)
+            if (req.vertexRequirements().getDescriptor(i, d)) sem += " " + std::to_string(d.semantic());
+        calls().push_back("populateGeometry" + sem);
+        MVertexBuffer* pos = data.createVertexBuffer(MVertexBufferDescriptor("", MGeometry::kPosition, MGeometry::kFloat, 3));
+        const float p[12] = {-1, 0, -1, 1, 0, -1, 1, 0, 1, -1, 0, 1};
+        pos->update(p, 0, 4, true);
+        MIndexBuffer* tri = data.createIndexBuffer(MGeometry::kUnsignedInt32);
+        const unsigned int t[6] = {0, 1, 2, 0, 2, 3};
+        tri->update(t, 0, 6, true);
+        MIndexBuffer* edge = data.createIndexBuffer(MGeometry::kUnsignedInt32);
+        const unsigned int e[8] = {0, 1, 1, 2, 2, 3, 3, 0};
+        edge->update(e, 0, 8, true);
+        for (int i = 0; i < items.length(); ++i)
+            items.itemAt(i)->associateWithIndexBuffer(items.itemAt(i)->primitive() == MGeometry::kTriangles ? tri : edge);
+    }
+    void cleanUp() override { calls().push_back("cleanUp"); }
+};
+
+MPxGeometryOverride* fakeCreator(const MObject& o) { return new FakeOverride(o); }
+
+class FrameDriverTest : public hosttest::HostTest
+{
+protected:
+    void SetUp() override
+    {
+        hosttest::HostTest::SetUp();
+        calls().clear();
+        auto info = std::make_shared<hostimpl::NodeTypeInfo>();
+        info->name = "fakeShape";
+        info->id = MTypeId(0x7f001);
+        info->creator = [] { return static_cast<void*>(new FakeShape()); };
+        info->init = [] { return MStatus(MS::kSuccess); };
+        info->type = MPxNode::kSurfaceShape;
+        info->isShape = true;
+        info->classification = "drawdb/geometry/fake";
+        info->plugin = "fakePlugin";
+        hostimpl::Registry::get().nodeTypes.push_back(info);
+        ASSERT_TRUE(MDrawRegistry::registerGeometryOverrideCreator("drawdb/geometry/fake", "fakeHost", fakeCreator));
+        MStatus st;
+        MFnDagNode dag;
+        m_transform = dag.create("transform", "fake", MObject::kNullObj, &st);
+        ASSERT_TRUE(st);
+        m_shape = dag.create("fakeShape", "fakeShape1", m_transform, &st);
+        ASSERT_TRUE(st);
+        MDagPath p;
+        ASSERT_TRUE(MDagPath::getAPathTo(m_shape, p));
+        m_path = p.fullPathName().asChar();
+    }
+    void TearDown() override
+    {
+        hosttest::HostTest::TearDown();
+        auto& types = hostimpl::Registry::get().nodeTypes;
+        for (auto it = types.begin(); it != types.end(); ++it)
+            if ((*it)->name == "fakeShape") { types.erase(it); break; }
+        MDrawRegistry::deregisterGeometryOverrideCreator("drawdb/geometry/fake", "fakeHost");
+    }
+    MObject m_transform, m_shape;
+    std::string m_path;
+};
+
+} // namespace
+
+TEST_F(FrameDriverTest, DirtyShapesGoThroughTheOverrideInMayasOrder)
+{
+    hr::FrameStats stats;
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
+    // The host's material item is in the list before the override sees it; the requirements
+    // are those of the items' shaders (position, and normals for the lit material).
+    const std::vector<std::string> first = {"updateDG", "updateRenderItems 1 StandardShadedItem",
+                                            "populateGeometry " + std::to_string(MGeometry::kPosition) + " " +
+                                                std::to_string(MGeometry::kNormal),
+                                            "cleanUp"};
+    EXPECT_EQ(calls(), first);
+    EXPECT_EQ(stats.shapesUpdated, 1);
+    EXPECT_EQ(stats.shapesDrawn, 1);
+    hr::ShapeDrawState* s = hr::shapeState(m_path);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->itemIndices["fill"], (std::vector<unsigned int>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(s->streams[MGeometry::kPosition].size(), 12u);
+
+    calls().clear();
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(stats.shapesDrawn, 1);
+
+    ASSERT_TRUE(MRenderer::setGeometryDrawDirty(m_shape, false));
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
+    ASSERT_EQ(calls().size(), 4u);
+    EXPECT_EQ(calls()[1], "updateRenderItems 3 StandardShadedItem");  // the list persists
+
+    // A deregistered creator takes its overrides along.
+    calls().clear();
+    ASSERT_TRUE(MDrawRegistry::deregisterGeometryOverrideCreator("drawdb/geometry/fake", "fakeHost"));
+    EXPECT_EQ(calls(), std::vector<std::string>{"destroyed"});
+    EXPECT_EQ(hr::shapeState(m_path), nullptr);
+}
+
+TEST_F(FrameDriverTest, DrawModesVisibilityAndCulling)
+{
+    const int w = 80, h = 60;
+    const hr::Image shaded = hr::renderFrame(w, h, hr::DisplayMode::Shaded);
+    const float* c = shaded.pixel(w / 2, h / 2);
+    EXPECT_NEAR(c[0], 1.0f, 1e-3);
+    EXPECT_NEAR(c[1], 0.0f, 1e-3);
+
+    // Wireframe mode draws only the outline: the middle shows the background, and some pixels are black.
+    const hr::Image wire = hr::renderFrame(w, h, hr::DisplayMode::Wireframe);
+    EXPECT_NEAR(wire.pixel(w / 2, h / 2)[0], 0.36f, 0.01f);
+    int black = 0;
+    for (int i = 0; i < w * h; ++i) black += wire.rgb[3 * i] == 0.0f;
+    EXPECT_GT(black, 20);
+
+    // A hidden transform hides its shape.
+    ASSERT_TRUE(MFnDependencyNode(m_transform).findPlug("visibility", false).setValue(false));
+    hr::FrameStats stats;
+    const hr::Image none = hr::renderFrame(w, h, hr::DisplayMode::Shaded, &stats);
+    EXPECT_EQ(stats.shapesDrawn, 0);
+    EXPECT_NEAR(none.pixel(w / 2, h / 2)[0], 0.36f, 0.01f);
+}
+
+TEST_F(FrameDriverTest, DeletedShapesDropTheirOverrides)
+{
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr);
+    ASSERT_NE(hr::shapeState(m_path), nullptr);
+    calls().clear();
+    MDGModifier mod;
+    ASSERT_TRUE(mod.deleteNode(m_transform));
+    ASSERT_TRUE(mod.doIt());
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr);
+    EXPECT_EQ(hr::shapeState(m_path), nullptr);
+    EXPECT_EQ(calls(), std::vector<std::string>{"destroyed"});
+}
