@@ -5,6 +5,10 @@
 
 #include <maya/MArgDatabase.h>
 #include <maya/MArgList.h>
+#include <maya/MDagModifier.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MGlobal.h>
+#include <maya/MSelectionList.h>
 #include <maya/MStringArray.h>
 #include <maya/MSyntax.h>
 
@@ -174,4 +178,44 @@ TEST_F(ArgDatabaseTest, ArgListConvertsWordsAndFindsFlags)
     EXPECT_FALSE(st);
     a.asString(6, &st);
     EXPECT_FALSE(st);
+}
+
+TEST_F(ArgDatabaseTest, SelectionListObjectsNameSceneItemsOrDefaultToTheSelection)
+{
+    MDagModifier mod;
+    MStatus st;
+    const MObject node = mod.createNode("transform", MObject::kNullObj, &st);
+    ASSERT_TRUE(st);
+    ASSERT_TRUE(mod.doIt());
+    const MString name = MFnDependencyNode(node).name();
+
+    MSyntax s;
+    s.setObjectType(MSyntax::kSelectionList, 1);
+    s.useSelectionAsDefault(true);
+
+    MArgList named;
+    named.addArg(name);
+    MArgDatabase db(s, named, &st);
+    ASSERT_TRUE(st);
+    MSelectionList list;
+    ASSERT_TRUE(db.getObjects(list));
+    ASSERT_EQ(list.length(), 1u);
+    MObject got;
+    list.getDependNode(0, got);
+    EXPECT_TRUE(got == node);
+
+    MArgDatabase missing(s, argsOf({"noSuchNode"}), &st);
+    EXPECT_FALSE(st);
+    EXPECT_EQ(hosttest::errors(), std::vector<std::string>{"No object matches name: noSuchNode"});
+
+    // Nothing named: the active selection, which must hold at least the minimum.
+    MArgDatabase empty(s, MArgList(), &st);
+    EXPECT_FALSE(st);
+    MSelectionList sel;
+    sel.add(node);
+    MGlobal::setActiveSelectionList(sel);
+    MArgDatabase fromSelection(s, MArgList(), &st);
+    ASSERT_TRUE(st);
+    ASSERT_TRUE(fromSelection.getObjects(list));
+    EXPECT_EQ(list.length(), 1u);
 }

@@ -46,6 +46,7 @@ struct ParsedArgs
     std::vector<std::string> objects;
     bool query = false;
     bool edit = false;
+    bool ok = false;  // the words fitted the syntax
 
     const FlagUse* use(const char* flag, unsigned int i = 0) const;
 };

@@ -203,6 +203,7 @@ MArgParser::MArgParser(const MSyntax& syntax, const MArgList& argList, MStatus* 
 {
     std::string error;
     const bool ok = hostimpl::parseArguments(syntax.hostData(), argList.hostWords(), *m_parsed, error);
+    m_parsed->ok = ok;
     if (!ok) MGlobal::displayError(error.c_str());
     if (ReturnStatus) *ReturnStatus = ok ? MS::kSuccess : MS::kInvalidParameter;
 }
