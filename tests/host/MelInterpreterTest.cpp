@@ -29,6 +29,7 @@ TEST_F(MelInterpreterTest, VariablesArraysAndExpressions)
     EXPECT_EQ(run("string $a[] = {\"x\", \"y\"}; $a[3] = \"w\"; print (size($a) + \" \" + size(\"abc\") + \"\\n\");"
                   "print $a;"),
               "4 3\nx\ny\n\nw\n");
+    EXPECT_EQ(run("string $r[3]; print (size($r) + \"\\n\");"), "3\n");
     EXPECT_EQ(run("int $n[]; $n[2] = 5; float $g[] = {1, 2.5}; $g[0] += 1; int $k = 3; $k *= 2; $k--;"
                   "print ($n[0] + \" \" + $n[2] + \" \" + $g[0] + \" \" + $k + \" \" + (-$k % 3) + \"\\n\");"),
               "0 5 2 5 -2\n");

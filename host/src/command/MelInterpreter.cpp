@@ -154,7 +154,12 @@ private:
                 scope[d.name] = v.convertedTo(type);
             }
             else if (existing == scope.end() || !s.global)
-                scope[d.name] = d.isArray ? MelValue::emptyArray(type) : MelValue::ofInt(0).convertedTo(type);
+            {
+                MelValue v = d.isArray ? MelValue::emptyArray(type) : MelValue::ofInt(0).convertedTo(type);
+                const int size = d.size ? eval(*d.size).asInt() : 0;
+                if (size > 0) v.setElement(static_cast<size_t>(size - 1), v.element(0));
+                scope[d.name] = v;
+            }
         }
     }
 

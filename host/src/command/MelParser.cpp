@@ -322,7 +322,7 @@ private:
             if (accept("["))
             {
                 d.isArray = true;
-                if (!isPunct("]")) expression();  // a size given at declaration only reserves
+                if (!isPunct("]")) d.size = expression();
                 expect("]");
             }
             if (accept("=")) d.init = expression();

@@ -72,6 +72,7 @@ struct MelDeclarator
 {
     std::string name;
     bool isArray = false;
+    MelExprPtr size;  // int $a[3]: starts with three elements
     MelExprPtr init;
 };
 
