@@ -55,15 +55,24 @@ std::vector<std::string> objectsOf(const MArgDatabase& db)
     return r;
 }
 
-MStatus loadPluginCmd(BuiltinCall& call)
+// The plug-in names given to loadPlugin/unloadPlugin, whose one flag changes nothing here.
+MStatus pluginWords(const BuiltinCall& call, const char* shortFlag, const char* longFlag,
+                    std::vector<std::string>& plugins)
 {
     MSyntax syntax;
-    syntax.addFlag("-qt", "-quiet");
+    syntax.addFlag(shortFlag, longFlag);
     syntax.setObjectType(MSyntax::kStringObjects, 1);
     MArgDatabase db;
     if (MStatus st = parseBuiltinArgs(call, syntax, db); !st) return st;
-    std::vector<std::string> loaded;
-    for (const std::string& p : objectsOf(db))
+    plugins = objectsOf(db);
+    return MS::kSuccess;
+}
+
+MStatus loadPluginCmd(BuiltinCall& call)
+{
+    std::vector<std::string> plugins, loaded;
+    if (MStatus st = pluginWords(call, "-qt", "-quiet", plugins); !st) return st;
+    for (const std::string& p : plugins)
     {
         std::string name;
         if (MStatus st = loadPlugin(p, &name); !st) return st;
@@ -75,12 +84,9 @@ MStatus loadPluginCmd(BuiltinCall& call)
 
 MStatus unloadPluginCmd(BuiltinCall& call)
 {
-    MSyntax syntax;
-    syntax.addFlag("-f", "-force");
-    syntax.setObjectType(MSyntax::kStringObjects, 1);
-    MArgDatabase db;
-    if (MStatus st = parseBuiltinArgs(call, syntax, db); !st) return st;
-    for (const std::string& p : objectsOf(db))
+    std::vector<std::string> plugins;
+    if (MStatus st = pluginWords(call, "-f", "-force", plugins); !st) return st;
+    for (const std::string& p : plugins)
     {
         // The queue may hold commands of the plug-in; Maya flushes it on unload.
         flushUndoQueue();
