@@ -10,11 +10,15 @@
 #include <maya/MShaderManager.h>
 #include <maya/MViewport2Renderer.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "HostTesting.h"
+#include "dg/DgAccess.h"
+#include "mesh/Primitives.h"
 #include "plugin/Registry.h"
 #include "render/FrameDriver.h"
 #include "render/RenderState.h"
@@ -178,7 +182,7 @@ TEST_F(FrameDriverTest, DrawModesVisibilityAndCulling)
 
     // Wireframe mode draws only the outline: the middle shows the background, and some pixels are black.
     const hr::Image wire = hr::renderFrame(w, h, hr::DisplayMode::Wireframe);
-    EXPECT_NEAR(wire.pixel(w / 2, h / 2)[0], 0.36f, 0.01f);
+    EXPECT_NEAR(wire.pixel(w / 2, h / 2)[0], hr::kBackground, 0.01f);
     int black = 0;
     for (int i = 0; i < w * h; ++i) black += wire.rgb[3 * i] == 0.0f;
     EXPECT_GT(black, 20);
@@ -188,7 +192,7 @@ TEST_F(FrameDriverTest, DrawModesVisibilityAndCulling)
     hr::FrameStats stats;
     const hr::Image none = hr::renderFrame(w, h, hr::DisplayMode::Shaded, &stats);
     EXPECT_EQ(stats.shapesDrawn, 0);
-    EXPECT_NEAR(none.pixel(w / 2, h / 2)[0], 0.36f, 0.01f);
+    EXPECT_NEAR(none.pixel(w / 2, h / 2)[0], hr::kBackground, 0.01f);
 }
 
 TEST_F(FrameDriverTest, DeletedShapesDropTheirOverrides)
@@ -202,4 +206,31 @@ TEST_F(FrameDriverTest, DeletedShapesDropTheirOverrides)
     hr::prepareFrame(hr::DisplayMode::Shaded, nullptr);
     EXPECT_EQ(hr::shapeState(m_path), nullptr);
     EXPECT_EQ(calls(), std::vector<std::string>{"destroyed"});
+}
+
+TEST_F(FrameDriverTest, HostMeshesDrawWithTheirMaterialAndWireframe)
+{
+    // The fake shape out of the way.
+    ASSERT_TRUE(MFnDependencyNode(m_transform).findPlug("visibility", false).setValue(false));
+    MObject shape;
+    const MObject t = hostimpl::createMeshTransform("pPlane", hostimpl::makePlaneMesh(2.0, 2.0, 4, 4), &shape);
+    ASSERT_FALSE(t.isNull());
+    const int w = 120, h = 90;
+    hr::FrameStats stats;
+    const hr::Image shaded = hr::renderFrame(w, h, hr::DisplayMode::WireframeOnShaded, &stats);
+    EXPECT_EQ(stats.shapesDrawn, 1);
+    if (const char* dir = std::getenv("TOVRIK_RENDER_DIR"))
+        hr::writePng(std::string(dir) + "/host_mesh.png", shaded, nullptr);
+    // Lambert grey lit by the headlight: grey, not the background.
+    const float* c = shaded.pixel(w / 2 + 3, h / 2 + 3);
+    EXPECT_NEAR(c[0], c[1], 1e-4);
+    EXPECT_GT(std::fabs(c[0] - hr::kBackground), 0.03f);
+    int black = 0;
+    for (int i = 0; i < w * h; ++i) black += shaded.rgb[3 * i] == 0.0f;
+    EXPECT_GT(black, 50);
+
+    const hr::Image shadedOnly = hr::renderFrame(w, h, hr::DisplayMode::Shaded);
+    int blackShaded = 0;
+    for (int i = 0; i < w * h; ++i) blackShaded += shadedOnly.rgb[3 * i] == 0.0f;
+    EXPECT_EQ(blackShaded, 0);
 }

@@ -199,7 +199,7 @@ TEST_F(Viewport2Test, RasteriserHonoursDepthPriorityAndTransparency)
     expectPixel(rz.image(), 32, 32, 0.5f, 0.5f, 0.5f);
     lit.normals = {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0};
     rz.render(topCamera(), {lit});
-    expectPixel(rz.image(), 32, 32, 0.1f, 0.1f, 0.1f);
+    expectPixel(rz.image(), 32, 32, 0.15f, 0.15f, 0.15f);
 }
 
 TEST_F(Viewport2Test, PngRoundTripAndFramingSeesTheBox)
@@ -216,7 +216,7 @@ TEST_F(Viewport2Test, PngRoundTripAndFramingSeesTheBox)
     ASSERT_EQ(back.width, 40);
     ASSERT_EQ(back.height, 30);
     expectPixel(back, 20, 15, 1, 0, 0, 0.01f);
-    expectPixel(back, 0, 0, 0.36f, 0.36f, 0.36f, 0.01f);
+    expectPixel(back, 0, 0, hr::kBackground, hr::kBackground, hr::kBackground, 0.01f);
     std::remove(path.c_str());
     EXPECT_FALSE(hr::writePng("/nonexistent-dir/x.png", rz.image(), &err));
     EXPECT_FALSE(err.empty());

@@ -95,7 +95,7 @@ void Rasterizer::shade(const DrawBatch& batch, const float color[4], const float
     {
         // Double-sided headlight.
         const double d = std::fabs(normal[0] * m_forward.x + normal[1] * m_forward.y + normal[2] * m_forward.z);
-        k = static_cast<float>(0.2 + 0.8 * d);
+        k = static_cast<float>(0.3 + 0.7 * d);
     }
     out[0] = std::min(1.0f, color[0] * k);
     out[1] = std::min(1.0f, color[1] * k);

@@ -15,6 +15,9 @@
 namespace hostimpl {
 namespace render {
 
+// Grey of an empty viewport.
+constexpr float kBackground = 0.22f;
+
 struct Image
 {
     int width = 0;
@@ -79,7 +82,7 @@ private:
 
     Image m_image;
     std::vector<double> m_depth;
-    float m_background[3] = {0.36f, 0.36f, 0.36f};
+    float m_background[3] = {kBackground, kBackground, kBackground};
     // Camera frame for the current render.
     double m_view[4][4] = {};
     double m_focal = 1.0;
