@@ -3,12 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#define TV_HOST_HAS_DG_IMPL 0  // the graph's implementation has not landed yet
-#if TV_HOST_HAS_DG_IMPL
-#define TV_HOST_HAS_DG 1
 #include <maya/MDagPath.h>
+
 #include "dg/DgAccess.h"
-#endif
 
 namespace hostimpl {
 
@@ -21,21 +18,18 @@ MStatus MeshAccess::attach(const MObject& object)
         m_data = std::move(data);
         return MS::kSuccess;
     }
-#ifdef TV_HOST_HAS_DG
     if (object.hasFn(MFn::kMesh) && !object.hasFn(MFn::kData))
     {
         m_object = object;
         m_shape = object;
         return MS::kSuccess;
     }
-#endif
     return MS::kInvalidParameter;
 }
 
 MStatus MeshAccess::attach(const MDagPath& path)
 {
     detach();
-#ifdef TV_HOST_HAS_DG
     MDagPath shapePath(path);
     if (!shapePath.hasFn(MFn::kMesh))
     {
@@ -48,10 +42,6 @@ MStatus MeshAccess::attach(const MDagPath& path)
     m_world = shapePath.inclusiveMatrix();
     m_worldInverse = m_world.inverse();
     return MS::kSuccess;
-#else
-    (void)path;
-    return MS::kInvalidParameter;
-#endif
 }
 
 void MeshAccess::detach()
@@ -68,13 +58,11 @@ void MeshAccess::detach()
 std::shared_ptr<MeshDataImpl> MeshAccess::data() const
 {
     if (m_data) return m_data;
-#ifdef TV_HOST_HAS_DG
     if (!m_shape.isNull())
     {
         auto current = std::dynamic_pointer_cast<MeshDataImpl>(shapeGeometry(m_shape));
         return current;
     }
-#endif
     return nullptr;
 }
 
@@ -87,7 +75,6 @@ std::shared_ptr<const MeshTopology> MeshAccess::topology() const
 MeshGeometry* MeshAccess::edit()
 {
     if (m_data) return m_data->geometry.get();
-#ifdef TV_HOST_HAS_DG
     if (!m_shape.isNull())
     {
         auto current = data();
@@ -97,15 +84,12 @@ MeshGeometry* MeshAccess::edit()
         if (current != m_work) m_work = std::static_pointer_cast<MeshDataImpl>(current->clone());
         return m_work->geometry.get();
     }
-#endif
     return nullptr;
 }
 
 void MeshAccess::commit()
 {
-#ifdef TV_HOST_HAS_DG
     if (!m_shape.isNull() && m_work) setShapeGeometry(m_shape, m_work);
-#endif
 }
 
 MStatus MeshAccess::replace(const MeshGeometry& geometry)
@@ -117,7 +101,6 @@ MStatus MeshAccess::replace(const MeshGeometry& geometry)
         m_data->geometry->touchPoints();
         return MS::kSuccess;
     }
-#ifdef TV_HOST_HAS_DG
     if (!m_shape.isNull())
     {
         auto fresh = std::make_shared<MeshDataImpl>();
@@ -127,7 +110,6 @@ MStatus MeshAccess::replace(const MeshGeometry& geometry)
         m_work = fresh;
         return setShapeGeometry(m_shape, fresh);
     }
-#endif
     return MS::kFailure;
 }
 
