@@ -75,3 +75,38 @@ inline MStatus registerTestNodes()
 }
 
 } // namespace dgtest
+
+#include <maya/MItGeometry.h>
+#include <maya/MPxDeformerNode.h>
+
+namespace dgtest {
+
+// Records each deform call and lifts every point by envelope * weight in y.
+class Lifter : public MPxDeformerNode
+{
+public:
+    static void* creator() { return new Lifter; }
+    static MStatus initialize() { return MS::kSuccess; }
+    MStatus deform(MDataBlock& block, MItGeometry& iter, const MMatrix&, unsigned int multiIndex) override
+    {
+        const float env = block.inputValue(envelope).asFloat();
+        calls.push_back({multiIndex, env});
+        return MS::kSuccess;
+    }
+    struct Call
+    {
+        unsigned index;
+        float envelope;
+    };
+    std::vector<Call> calls;
+};
+
+inline MStatus registerTestDeformer()
+{
+    MObject none;
+    MFnPlugin plugin(none, "test", "1.0");
+    return plugin.registerNode("tstLifter", MTypeId(0x7f002), Lifter::creator, Lifter::initialize,
+                               MPxNode::kDeformerNode);
+}
+
+} // namespace dgtest

@@ -22,7 +22,7 @@ std::shared_ptr<AttrImpl> typed(const char* l, const char* s, MFnData::Type t)
     return a;
 }
 
-void registerBuiltin(const char* name, unsigned id, const std::vector<std::shared_ptr<AttrImpl>>& attrs,
+void registerBuiltinType(const char* name, unsigned id, const std::vector<std::shared_ptr<AttrImpl>>& attrs,
                      const std::vector<std::pair<std::shared_ptr<AttrImpl>, std::shared_ptr<AttrImpl>>>& affects)
 {
     auto& reg = Registry::get();
@@ -76,13 +76,13 @@ BuiltinAttrs& builtinAttrs()
                                                             x->matrix, x->worldMatrix, x->instObjGroups};
         auto transform = dag;
         transform.insert(transform.end(), {x->translate, x->rotate, x->scale});
-        registerBuiltin("transform", 0x5846524d, transform, {});
+        registerBuiltinType("transform", 0x5846524d, transform, {});
         auto mesh = dag;
         mesh.insert(mesh.end(), {x->inMesh, x->outMesh, x->worldMesh});
-        registerBuiltin("mesh", 0x444d5348, mesh,
+        registerBuiltinType("mesh", 0x444d5348, mesh,
                         {{x->inMesh, x->outMesh}, {x->inMesh, x->worldMesh}, {x->outMesh, x->worldMesh},
                          {x->worldMatrix, x->worldMesh}});
-        registerBuiltin("shadingEngine", 0x5345474e, {x->message, x->dagSetMembers}, {});
+        registerBuiltinType("shadingEngine", 0x5345474e, {x->message, x->dagSetMembers}, {});
         return x;
     }();
     return *b;

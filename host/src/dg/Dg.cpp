@@ -833,10 +833,7 @@ void runCompute(NodeImpl& n, const PlugKey& k)
     MDataBlock block(&n);
     MPlug plug = makePlug(n, k);
     if (n.user)
-    {
         n.user->compute(plug, block);
-        n.user->postEvaluation(MDGContext::fsNormal, MEvaluationNode(n.object()), MPxNode::kEvaluatedDirectly);
-    }
     else
         builtinCompute(n, plug, block);
 }
@@ -1111,6 +1108,53 @@ void restoreElement(const MPlug& element, const std::shared_ptr<Value>& value,
         if (s && d) connectPlugs(makePlug(*s, c->src), makePlug(*d, c->dst));
     }
     propagateDirty(*n, k);
+}
+
+ValueSnapshot takeSnapshot(const MPlug& p)
+{
+    ValueSnapshot s;
+    s.node = nodeOf(p.node());
+    s.key = keyOf(p);
+    if (s.key.attr && s.key.attr->isComponent())
+    {
+        s.key.attr = s.key.attr->parent;
+        s.key.idx.pop_back();
+    }
+    if (!s.node || !s.key.attr) return s;
+    if (Value* v = findValue(*s.node, s.key, false))
+    {
+        s.value = std::make_shared<Value>(*v);
+        return s;
+    }
+    // Find the shallowest element on the way that is not there yet.
+    auto c = s.key.attr->chain();
+    for (size_t i = 0; i < c.size(); ++i)
+    {
+        if (!c[i]->array) continue;
+        PlugKey k{c[i], std::vector<int>(s.key.idx.begin(), s.key.idx.begin() + static_cast<long>(i) + 1)};
+        if (!findValue(*s.node, k, false))
+        {
+            s.missing = k;
+            break;
+        }
+    }
+    return s;
+}
+
+void restoreSnapshot(const ValueSnapshot& s)
+{
+    if (!s.node || !s.key.attr) return;
+    if (s.value)
+    {
+        if (Value* v = findValue(*s.node, s.key, true)) *v = *s.value;
+    }
+    else if (s.missing.attr)
+    {
+        PlugKey arr = s.missing;
+        arr.idx.back() = -1;
+        if (Value* av = findValue(*s.node, arr, false)) av->elements.erase(static_cast<unsigned>(s.missing.idx.back()));
+    }
+    propagateDirty(*s.node, s.key);
 }
 
 // ---- DAG matrices ---------------------------------------------------------------------------------

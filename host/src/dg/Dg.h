@@ -257,6 +257,18 @@ MStatus removeElement(const MPlug& element, bool breakConnections,
                       std::shared_ptr<Value>* removedValue = nullptr);
 void restoreElement(const MPlug& element, const std::shared_ptr<Value>& value,
                     const std::vector<std::shared_ptr<Connection>>& connections);
+// A plug's value as it stood, to put back on undo; when the plug's element did not exist, undo
+// removes the first missing element again.
+struct ValueSnapshot
+{
+    std::shared_ptr<NodeImpl> node;
+    PlugKey key;
+    std::shared_ptr<Value> value;
+    PlugKey missing;  // the first element on the way that did not exist (attr null: none)
+};
+ValueSnapshot takeSnapshot(const MPlug& p);
+void restoreSnapshot(const ValueSnapshot& s);
+
 void copyValue(Value& dst, const AttrImpl& da, int dcomp, const Value& src, const AttrImpl& sa, int scomp);
 
 // ---- DAG ------------------------------------------------------------------------------------

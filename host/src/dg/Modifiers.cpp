@@ -72,54 +72,6 @@ void removeCreated(Created& c)
     if (c.parent) hostimpl::deleteNodes(c.parent, false);
 }
 
-struct PlugSnapshot
-{
-    std::shared_ptr<Value> value;
-    bool existed = false;
-};
-
-PlugSnapshot snapshot(const MPlug& p)
-{
-    PlugSnapshot s;
-    auto n = hostimpl::nodeOf(p.node());
-    PlugKey k = hostimpl::keyOf(p);
-    if (k.attr && k.attr->isComponent())
-    {
-        k.attr = k.attr->parent;
-        k.idx.pop_back();
-    }
-    if (!n || !k.attr) return s;
-    if (Value* v = hostimpl::findValue(*n, k, false))
-    {
-        s.existed = true;
-        s.value = std::make_shared<Value>(*v);
-    }
-    return s;
-}
-
-void restore(const MPlug& p, const PlugSnapshot& s)
-{
-    auto n = hostimpl::nodeOf(p.node());
-    PlugKey k = hostimpl::keyOf(p);
-    if (k.attr && k.attr->isComponent())
-    {
-        k.attr = k.attr->parent;
-        k.idx.pop_back();
-    }
-    if (!n || !k.attr) return;
-    if (s.existed)
-    {
-        if (Value* v = hostimpl::findValue(*n, k, true)) *v = *s.value;
-    }
-    else if (k.attr->array && !k.idx.empty() && k.idx.back() >= 0)
-    {
-        PlugKey arr = k;
-        arr.idx.back() = -1;
-        if (Value* av = hostimpl::findValue(*n, arr, false)) av->elements.erase(static_cast<unsigned>(k.idx.back()));
-    }
-    hostimpl::propagateDirty(*n, k);
-}
-
 MObject createFor(MDGModifier* self, std::shared_ptr<NodeImpl> n, const MObject& parent, bool dag, MStatus* st,
                   std::function<void(std::function<MStatus()>, std::function<void()>)> queue)
 {
@@ -220,14 +172,14 @@ namespace {
 void queueSet(MDGModifier* m, const MPlug& plug, std::function<MStatus(MPlug&)> set,
               std::function<void(std::function<MStatus()>, std::function<void()>)> queue)
 {
-    auto snap = std::make_shared<PlugSnapshot>();
+    auto snap = std::make_shared<hostimpl::ValueSnapshot>();
     queue(
         [plug, snap, set]() {
-            *snap = snapshot(plug);
+            *snap = hostimpl::takeSnapshot(plug);
             MPlug p = plug;
             return set(p);
         },
-        [plug, snap] { restore(plug, *snap); });
+        [snap] { hostimpl::restoreSnapshot(*snap); });
 }
 } // namespace
 

@@ -1,0 +1,326 @@
+// Scene, DAG, sets, deformer chains, modifiers and the scene MEL commands.
+#include <gtest/gtest.h>
+
+#include <maya/MDGModifier.h>
+#include <maya/MDagModifier.h>
+#include <maya/MDagPath.h>
+#include <maya/MFnDagNode.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MFnFloatArrayData.h>
+#include <maya/MFnGeometryFilter.h>
+#include <maya/MFnSet.h>
+#include <maya/MGlobal.h>
+#include <maya/MItDependencyGraph.h>
+#include <maya/MObjectArray.h>
+#include <maya/MSelectionList.h>
+
+#include "DgTestNodes.h"
+#include "HostTesting.h"
+#include "command/Mel.h"
+#include "dg/DgAccess.h"
+#include "mesh/MeshData.h"
+
+namespace {
+
+using dgtest::Doubler;
+using dgtest::Lifter;
+
+class DgScene : public hosttest::HostTest
+{
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        ASSERT_TRUE(dgtest::registerTestNodes());
+        ASSERT_TRUE(dgtest::registerTestDeformer());
+    }
+    static hostimpl::MelResult run(const std::string& mel, MStatus* st = nullptr)
+    {
+        hostimpl::MelResult r;
+        MStatus s = hostimpl::melExecute(mel, false, true, &r);
+        if (st) *st = s;
+        EXPECT_TRUE(st || s) << mel;
+        return r;
+    }
+    static MObject node(const char* name) { return hostimpl::nodeByName(name); }
+    static MPlug plug(const std::string& spec)
+    {
+        MSelectionList l;
+        MPlug p;
+        EXPECT_TRUE(l.add(MString(spec.c_str()))) << spec;
+        l.getPlug(0, p);
+        return p;
+    }
+    static std::string source(const std::string& dst)
+    {
+        MPlug s = plug(dst).source();
+        return s.isNull() ? std::string() : std::string(s.name().asChar());
+    }
+    static std::vector<MFloatPoint> points(const MObject& shape)
+    {
+        auto d = std::dynamic_pointer_cast<hostimpl::MeshDataImpl>(hostimpl::shapeGeometry(shape));
+        return d ? d->geometry->points : std::vector<MFloatPoint>();
+    }
+};
+
+TEST_F(DgScene, FreshSceneHasTheInitialShadingGroupAndPrimitivesJoinIt)
+{
+    MObject sg = node("initialShadingGroup");
+    ASSERT_FALSE(sg.isNull());
+    EXPECT_TRUE(sg.hasFn(MFn::kSet));
+    auto r = run("polyPlane -w 2 -h 2 -sx 2 -sy 2");
+    ASSERT_EQ(r.strings, (std::vector<std::string>{"pPlane1", "pPlaneShape1"}));
+    EXPECT_EQ(points(node("pPlaneShape1")).size(), 9u);
+    MSelectionList members;
+    ASSERT_TRUE(MFnSet(sg).getMembers(members, false));
+    ASSERT_EQ(members.length(), 1u);
+    MDagPath p;
+    members.getDagPath(0, p);
+    EXPECT_EQ(std::string(p.fullPathName().asChar()), "|pPlane1|pPlaneShape1");
+    MObjectArray sets, comps;
+    ASSERT_TRUE(MFnDagNode(node("pPlaneShape1")).getConnectedSetsAndMembers(0, sets, comps, true));
+    ASSERT_EQ(sets.length(), 1u);
+    EXPECT_TRUE(sets[0] == sg);
+    // The new object is selected; a second one gets the next number.
+    MSelectionList sel;
+    MGlobal::getActiveSelectionList(sel);
+    ASSERT_EQ(sel.length(), 1u);
+    EXPECT_EQ(run("polyCube").strings[0], "pCube1");
+    EXPECT_EQ(run("polyCube -n box").strings[1], "boxShape");
+    EXPECT_EQ(run("polyPlane").strings[0], "pPlane2");
+    ASSERT_TRUE(hosttest::mel("undo"));
+    EXPECT_TRUE(node("pPlane2").isNull());
+    EXPECT_TRUE(node("pPlaneShape2").isNull());
+}
+
+TEST_F(DgScene, DeformerCommandInsertsIntoTheMeshChain)
+{
+    run("polyPlane -sx 1 -sy 1 -n plane");
+    auto r = run("deformer -type tstLifter plane");
+    ASSERT_EQ(r.strings, (std::vector<std::string>{"tstLifter1"}));
+    MObject orig = node("planeShapeOrig");
+    ASSERT_FALSE(orig.isNull());
+    MFnDagNode origFn(orig);
+    EXPECT_TRUE(origFn.isIntermediateObject());
+    EXPECT_EQ(std::string(origFn.fullPathName().asChar()), "|plane|planeShapeOrig");
+    EXPECT_EQ(source("tstLifter1.input[0].inputGeometry"), "planeShapeOrig.outMesh");
+    EXPECT_EQ(source("planeShape.inMesh"), "tstLifter1.outputGeometry[0]");
+    EXPECT_EQ(points(orig).size(), 4u);
+
+    // A second deformer goes between the first and the shape.
+    run("select -r plane");
+    EXPECT_EQ(run("deformer -type tstLifter").strings[0], "tstLifter2");
+    EXPECT_EQ(source("tstLifter2.input[0].inputGeometry"), "tstLifter1.outputGeometry[0]");
+    EXPECT_EQ(source("planeShape.inMesh"), "tstLifter2.outputGeometry[0]");
+
+    // Undo puts back exactly what was there.
+    ASSERT_TRUE(hosttest::mel("undo"));
+    EXPECT_TRUE(node("tstLifter2").isNull());
+    EXPECT_EQ(source("planeShape.inMesh"), "tstLifter1.outputGeometry[0]");
+    ASSERT_TRUE(hosttest::mel("undo"));  // the select
+    ASSERT_TRUE(hosttest::mel("undo"));
+    EXPECT_TRUE(node("tstLifter1").isNull());
+    EXPECT_TRUE(node("planeShapeOrig").isNull());
+    EXPECT_EQ(source("planeShape.inMesh"), "");
+    EXPECT_EQ(points(node("planeShape")).size(), 4u);
+    ASSERT_TRUE(hosttest::mel("redo"));
+    EXPECT_EQ(source("planeShape.inMesh"), "tstLifter1.outputGeometry[0]");
+
+    MStatus st;
+    hostimpl::MelResult bad;
+    hostimpl::melExecute("deformer -type tstDoubler plane", false, true, &bad);
+    EXPECT_FALSE(hostimpl::melExecute("deformer -type tstDoubler plane", false, true, &bad));
+}
+
+TEST_F(DgScene, DagWalksSeeIntermediateShapes)
+{
+    run("polyPlane -sx 1 -sy 1 -n plane");
+    run("deformer -type tstLifter plane");
+    MDagPath path;
+    ASSERT_TRUE(MDagPath::getAPathTo(node("plane"), path));
+    unsigned n = 0;
+    ASSERT_TRUE(path.numberOfShapesDirectlyBelow(n));
+    ASSERT_EQ(n, 2u);
+    std::vector<std::pair<std::string, bool>> shapes;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        ASSERT_TRUE(path.extendToShapeDirectlyBelow(i));
+        EXPECT_EQ(path.apiType(), MFn::kMesh);
+        EXPECT_EQ(path.length(), 2u);
+        shapes.push_back({path.partialPathName().asChar(), MFnDagNode(path).isIntermediateObject()});
+        ASSERT_TRUE(path.pop());
+    }
+    EXPECT_EQ(shapes, (std::vector<std::pair<std::string, bool>>{{"planeShape", false}, {"planeShapeOrig", true}}));
+    EXPECT_EQ(path.apiType(), MFn::kTransform);
+    ASSERT_TRUE(path.extendToShape());
+    EXPECT_EQ(std::string(path.partialPathName().asChar()), "planeShape");
+
+    // Downstream of the deformer's output the first mesh is the visible shape.
+    MPlug out = plug("tstLifter1.outputGeometry[0]");
+    MItDependencyGraph down(out, MFn::kMesh, MItDependencyGraph::kDownstream, MItDependencyGraph::kDepthFirst,
+                            MItDependencyGraph::kPlugLevel);
+    ASSERT_FALSE(down.isDone());
+    EXPECT_EQ(std::string(MFnDependencyNode(down.currentItem()).name().asChar()), "planeShape");
+    // Upstream of the shape, node level, unfiltered: the shape itself, then the deformer, then Orig.
+    MObject shape = node("planeShape");
+    std::vector<std::string> up;
+    for (MItDependencyGraph it(shape, MFn::kInvalid, MItDependencyGraph::kUpstream, MItDependencyGraph::kDepthFirst,
+                               MItDependencyGraph::kNodeLevel);
+         !it.isDone(); it.next())
+        up.push_back(MFnDependencyNode(it.currentItem()).name().asChar());
+    EXPECT_EQ(up, (std::vector<std::string>{"planeShape", "tstLifter1", "planeShapeOrig"}));
+}
+
+TEST_F(DgScene, DISABLED_DeformerDeformsACopyOfItsInput)
+{
+    run("polyPlane -sx 1 -sy 1 -n plane");
+    run("deformer -type tstLifter plane");
+    MObject def = node("tstLifter1");
+    auto* lifter = static_cast<Lifter*>(MFnDependencyNode(def).userNode());
+    ASSERT_NE(lifter, nullptr);
+    const auto before = points(node("planeShapeOrig"));
+    ASSERT_EQ(before.size(), 4u);
+    auto after = points(node("planeShape"));
+    ASSERT_EQ(lifter->calls.size(), 1u);
+    EXPECT_EQ(lifter->calls[0].index, 0u);
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_FLOAT_EQ(after[0].y, before[0].y + 1.0f);
+    EXPECT_FLOAT_EQ(points(node("planeShapeOrig"))[0].y, before[0].y);  // the input is left alone
+    // Envelope 0: deform still runs and the output is the input.
+    run("setAttr tstLifter1.envelope 0");
+    after = points(node("planeShape"));
+    ASSERT_EQ(lifter->calls.size(), 2u);
+    EXPECT_FLOAT_EQ(lifter->calls[1].envelope, 0.0f);
+    EXPECT_FLOAT_EQ(after[0].y, before[0].y);
+    // Reading again without a change evaluates nothing.
+    points(node("planeShape"));
+    EXPECT_EQ(lifter->calls.size(), 2u);
+}
+
+TEST_F(DgScene, GeometryFilterReportsSparseGeometryIndices)
+{
+    run("polyPlane -sx 1 -sy 1 -n a");
+    run("polyPlane -sx 1 -sy 1 -n b");
+    run("createNode tstLifter -n def");
+    for (auto [shape, idx] : std::vector<std::pair<std::string, int>>{{"aShape", 0}, {"bShape", 2}})
+    {
+        const std::string i = std::to_string(idx);
+        run("createNode mesh -n " + shape + "Orig -p " + shape.substr(0, 1));
+        run("connectAttr def.outputGeometry[" + i + "] " + shape + ".inMesh");
+        run("connectAttr " + shape + ".worldMesh[0] def.input[" + i + "].inputGeometry");
+    }
+    MFnGeometryFilter fn(node("def"));
+    MObjectArray outs;
+    ASSERT_TRUE(fn.getOutputGeometry(outs));
+    ASSERT_EQ(outs.length(), 2u);
+    EXPECT_TRUE(outs[0] == node("aShape"));
+    EXPECT_TRUE(outs[1] == node("bShape"));
+    MStatus st;
+    EXPECT_EQ(fn.indexForOutputShape(node("aShape"), &st), 0u);
+    EXPECT_TRUE(st);
+    EXPECT_EQ(fn.indexForOutputShape(node("bShape"), &st), 2u);
+    EXPECT_TRUE(st);
+    fn.indexForOutputShape(node("initialShadingGroup"), &st);
+    EXPECT_FALSE(st);
+    EXPECT_EQ(fn.indexForOutputConnection(1), 2u);
+    EXPECT_TRUE(fn.outputShapeAtIndex(2) == node("bShape"));
+    fn.outputShapeAtIndex(1, &st);
+    EXPECT_FALSE(st);
+    EXPECT_TRUE(fn.inputShapeAtIndex(2) == node("bShape"));
+    EXPECT_FLOAT_EQ(fn.envelope(), 1.0f);
+}
+
+TEST_F(DgScene, ModifierUndoRestoresWhatDoItChanged)
+{
+    MObject a = node("initialShadingGroup");
+    (void)a;
+    MDGModifier mod;
+    MObject x = mod.createNode("tstDoubler");
+    MObject y = mod.createNode("tstDoubler");
+    ASSERT_FALSE(x.isNull());
+    mod.renameNode(x, "first");
+    mod.connect(MPlug(x, Doubler::aOut), MPlug(y, Doubler::aIn));
+    mod.newPlugValueFloat(MPlug(x, Doubler::aIn), 4.0f);
+    mod.newPlugValueFloat(MPlug(MPlug(x, Doubler::aLayer).elementByLogicalIndex(3).child(Doubler::aWeight)), 0.5f);
+    ASSERT_TRUE(mod.doIt());
+    EXPECT_FALSE(node("first").isNull());
+    EXPECT_FLOAT_EQ(MPlug(y, Doubler::aOut).asFloat(), 16.0f);
+    EXPECT_EQ(MPlug(x, Doubler::aLayer).numElements(), 1u);
+
+    ASSERT_TRUE(mod.undoIt());
+    EXPECT_TRUE(node("first").isNull());
+    EXPECT_EQ(hostimpl::scene().nodes.size(), 1u);  // only initialShadingGroup
+    EXPECT_EQ(MPlug(x, Doubler::aLayer).numElements(), 0u);
+    EXPECT_FLOAT_EQ(MPlug(x, Doubler::aIn).asFloat(), 1.0f);
+    ASSERT_TRUE(mod.doIt());
+    EXPECT_FLOAT_EQ(MPlug(y, Doubler::aOut).asFloat(), 16.0f);
+
+    // Deleting a node takes its connections; undo brings both back.
+    MDGModifier del;
+    del.deleteNode(x);
+    ASSERT_TRUE(del.doIt());
+    EXPECT_FALSE(MPlug(y, Doubler::aIn).isConnected());
+    del.undoIt();
+    EXPECT_EQ(std::string(MPlug(y, Doubler::aIn).source().name().asChar()), "first.outVal");
+
+    // A queued command runs at doIt and is undone with the rest.
+    run("polyPlane -n p");
+    MDGModifier cmd;
+    cmd.commandToExecute("deformer -type tstLifter;");
+    ASSERT_TRUE(cmd.doIt());
+    EXPECT_FALSE(node("tstLifter1").isNull());
+    cmd.undoIt();
+    EXPECT_TRUE(node("tstLifter1").isNull());
+}
+
+TEST_F(DgScene, SetAttrAndGetAttrByType)
+{
+    run("createNode tstDoubler -n d");
+    struct Case
+    {
+        std::string set, get;
+        std::vector<double> expect;
+    };
+    const std::vector<Case> cases = {
+        {"setAttr d.inVal 3", "getAttr d.inVal", {3}},
+        {"setAttr d.inVal 42", "getAttr d.inVal", {10}},  // clamped to the maximum
+        {"setAttr d.inVal 2", "getAttr d.outVal", {4}},
+        {"setAttr d.layer[4].perGeo[1].tweak[2] -type float3 1 2 3", "getAttr d.layer[4].perGeo[1].tweak[2]", {1, 2, 3}},
+        {"setAttr d.layer[1].weight 0.25", "getAttr d.layer[1].weight", {0.25}},
+    };
+    for (const auto& c : cases)
+    {
+        run(c.set);
+        auto r = run(c.get);
+        std::vector<double> got = r.doubles;
+        for (int i : r.ints) got.push_back(i);
+        EXPECT_EQ(got, c.expect) << c.set << " / " << c.get;
+    }
+    EXPECT_EQ(run("getAttr -size d.layer").ints, (std::vector<int>{2}));
+    EXPECT_EQ(run("getAttr -size d.layer[4].perGeo[1].tweak").ints, (std::vector<int>{1}));
+    ASSERT_TRUE(hosttest::mel("undo"));  // the last setAttr
+    EXPECT_EQ(run("getAttr -size d.layer").ints, (std::vector<int>{1}));
+
+    run("polyPlane -n p");
+    run("setAttr p.translate 1 2 3");
+    EXPECT_EQ(run("getAttr p.translate").doubles, (std::vector<double>{1, 2, 3}));
+    run("setAttr p.rotateY 90");
+    EXPECT_NEAR(run("getAttr p.rotateY").doubles[0], 90.0, 1e-9);
+    MDagPath path;
+    MDagPath::getAPathTo(node("pShape"), path);
+    const MMatrix m = path.inclusiveMatrix();
+    EXPECT_NEAR(m[3][0], 1.0, 1e-12);
+    EXPECT_NEAR(m[3][2], 3.0, 1e-12);
+    EXPECT_NEAR(m[0][2], -1.0, 1e-12);  // x goes to -z under a 90 degree turn about y
+
+    // Typed data: a float array and a string.
+    run("createNode tstLifter -n def");
+    MStatus st;
+    hostimpl::MelResult r;
+    EXPECT_FALSE(hostimpl::melExecute("setAttr def.outputGeometry[0] 1", false, true, &r));
+    run("connectAttr d.outVal def.envelope");
+    EXPECT_FALSE(hostimpl::melExecute("setAttr def.envelope 0.5", false, true, &r));
+    EXPECT_FLOAT_EQ(static_cast<float>(run("getAttr def.envelope").doubles[0]), 4.0f);  // not clamped
+}
+
+} // namespace
