@@ -1,7 +1,9 @@
 // Stand-in host meshes at 1M triangles: topology build, the ring walk of the mesh extraction,
-// closest points.
+// normals and triangles, ray casts and closest points.
 #include <benchmark/benchmark.h>
 
+#include <maya/MFloatVectorArray.h>
+#include <maya/MFnMesh.h>
 #include <maya/MIntArray.h>
 #include <maya/MItMeshVertex.h>
 #include <maya/MMeshIntersector.h>
@@ -74,5 +76,52 @@ void BM_HostIntersectorClosestPoint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HostIntersectorClosestPoint);
+
+void BM_HostVertexNormals(benchmark::State& state)
+{
+    MObject mesh(bigPlane());
+    MFnMesh fn(mesh);
+    MFloatVectorArray normals;
+    for (auto _ : state)
+    {
+        fn.getVertexNormals(false, normals);
+        benchmark::DoNotOptimize(normals.length());
+    }
+}
+BENCHMARK(BM_HostVertexNormals)->Unit(benchmark::kMillisecond);
+
+void BM_HostGetTriangles(benchmark::State& state)
+{
+    MObject mesh(bigPlane());
+    MFnMesh fn(mesh);
+    MIntArray counts, verts;
+    for (auto _ : state)
+    {
+        fn.getTriangles(counts, verts);
+        benchmark::DoNotOptimize(verts.length());
+    }
+}
+BENCHMARK(BM_HostGetTriangles)->Unit(benchmark::kMillisecond);
+
+// One cast with the accelerator cached on the function set (built before timing).
+void BM_HostClosestIntersection(benchmark::State& state)
+{
+    MObject mesh(bigPlane());
+    MFnMesh fn(mesh);
+    MMeshIsectAccelParams accel = MFnMesh::autoUniformGridParams();
+    MFloatPoint hit;
+    fn.closestIntersection({0, 1, 0}, {0, -1, 0}, nullptr, nullptr, false, MSpace::kObject, 10, false, &accel, hit,
+                           nullptr, nullptr, nullptr, nullptr, nullptr);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-353.0f, 353.0f);
+    for (auto _ : state)
+    {
+        const bool found = fn.closestIntersection({u(rng), 1, u(rng)}, {0, -1, 0}, nullptr, nullptr, false,
+                                                  MSpace::kObject, 10, false, &accel, hit, nullptr, nullptr, nullptr,
+                                                  nullptr, nullptr);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_HostClosestIntersection);
 
 } // namespace

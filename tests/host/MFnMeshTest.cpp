@@ -335,3 +335,34 @@ TEST_F(MFnMeshTest, GeometryIteratorWritesIntoItsData)
     MPointArray shorter(3);
     EXPECT_FALSE(it.setAllPositions(shorter));
 }
+
+// What reverse subdivision and the spring builder rely on, through the API: one quad
+// (0, 1, 2, 3), counter-clockwise, once subdivided: edge points 4 (0-1), 5 (1-2), 6 (2-3),
+// 7 (3-0), face point 8; fine quad k = (corner k, edge point after it, 8, edge point before it).
+TEST_F(MFnMeshTest, FacePointRingsWindTheCoarseQuadWhenReversed)
+{
+    MFnMeshData dataFn;
+    MObject data = dataFn.create();
+    MFloatPointArray pts;
+    for (const auto& p : {std::pair<float, float>{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {1, 1}})
+        pts.append(p.first, p.second, 0.0f);
+    MFnMesh fn;
+    ASSERT_TRUE(fn.create(9, 4, pts, ints({4, 4, 4, 4}), ints({0, 4, 8, 7, 1, 5, 8, 4, 2, 6, 8, 5, 3, 7, 8, 6}), data)
+                    .hasFn(MFn::kMeshData));
+    MItMeshVertex it(data);
+    int prev;
+    it.setIndex(8, prev);
+    MIntArray faces, ring;
+    it.getConnectedFaces(faces);
+    it.getConnectedVertices(ring);
+    // Against the winding, starting at the lowest face; neighbour k precedes the vertex in face k.
+    EXPECT_EQ(faces.hostData(), (std::vector<int>{0, 3, 2, 1}));
+    EXPECT_EQ(ring.hostData(), (std::vector<int>{4, 7, 6, 5}));
+    // Reversed, the faces visit the coarse corners 1, 2, 3, 0: the quad's own winding.
+    std::vector<int> corners;
+    for (int k = 3; k >= 0; --k) corners.push_back(faces[k]);  // fine quad k holds coarse corner k
+    EXPECT_EQ(corners, (std::vector<int>{1, 2, 3, 0}));
+    // Opposite neighbours of the 4-valent face point: 0/2 and 1/3.
+    EXPECT_EQ(std::make_pair(ring[0], ring[2]), std::make_pair(4, 6));
+    EXPECT_EQ(std::make_pair(ring[1], ring[3]), std::make_pair(7, 5));
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Mesh geometry as the host keeps it: what an MObject of mesh data (MFnMeshData) stands for,
 // what a mesh shape's inMesh/outMesh attributes hold, and what MFnMesh reads and writes.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,10 +33,15 @@ struct MeshGeometry
     // share the cache: it is never changed in place, only dropped and rebuilt.
     mutable std::shared_ptr<void> topologyCache;
     void invalidateTopology() { topologyCache.reset(); }
-    // Bumped by every writer of the points so caches built from them (ray accelerators,
+    // Renewed by every writer of the points so caches built from them (ray accelerators,
     // closest-point trees) know they are stale. Direct writers of `points` call touchPoints().
+    // Revisions are unique across all geometries; a copy keeps its source's until written.
     std::uint64_t pointsRevision = 0;
-    void touchPoints() { ++pointsRevision; }
+    void touchPoints()
+    {
+        static std::atomic<std::uint64_t> next{1};
+        pointsRevision = next++;
+    }
 };
 
 class MeshDataImpl : public DataImpl

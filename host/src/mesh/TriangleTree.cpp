@@ -197,20 +197,20 @@ TriangleTree::RayHit TriangleTree::intersect(const MPoint& o, const MVector& d, 
     RayHit best;
     if (m_nodes.empty()) return best;
     const double inv[3] = {1.0 / d.x, 1.0 / d.y, 1.0 / d.z};
-    std::vector<int> stack;
-    stack.reserve(64);
-    stack.push_back(0);
+    // Median splits keep the depth near log2(triangles / leaf size): a fixed stack is plenty.
+    int stack[256];
+    int top = 0;
+    stack[top++] = 0;
     double bestT = tMax;
-    while (!stack.empty())
+    while (top > 0)
     {
-        const Node& n = m_nodes[stack.back()];
-        stack.pop_back();
+        const Node& n = m_nodes[stack[--top]];
         double enter;
         if (!rayBox(n.lo, n.hi, o, inv, tMin, bestT, enter)) continue;
         if (n.left >= 0)
         {
-            stack.push_back(n.right);
-            stack.push_back(n.left);
+            stack[top++] = n.right;
+            stack[top++] = n.left;
             continue;
         }
         for (int i = n.begin; i < n.end; ++i)
@@ -239,13 +239,12 @@ TriangleTree::Closest TriangleTree::closestPoint(const MPoint& q, double maxDist
     double bestD2 = maxDistance >= std::sqrt(std::numeric_limits<double>::max())
                         ? std::numeric_limits<double>::max()
                         : maxDistance * maxDistance;
-    std::vector<std::pair<double, int>> stack;
-    stack.reserve(64);
-    stack.emplace_back(boxDistance2(m_nodes[0].lo, m_nodes[0].hi, q), 0);
-    while (!stack.empty())
+    std::pair<double, int> stack[256];
+    int top = 0;
+    stack[top++] = {boxDistance2(m_nodes[0].lo, m_nodes[0].hi, q), 0};
+    while (top > 0)
     {
-        const auto [d2, id] = stack.back();
-        stack.pop_back();
+        const auto [d2, id] = stack[--top];
         if (d2 > bestD2) continue;
         const Node& n = m_nodes[id];
         if (n.left >= 0)
@@ -255,13 +254,13 @@ TriangleTree::Closest TriangleTree::closestPoint(const MPoint& q, double maxDist
             // Nearer child on top of the stack.
             if (dl < dr)
             {
-                stack.emplace_back(dr, n.right);
-                stack.emplace_back(dl, n.left);
+                stack[top++] = {dr, n.right};
+                stack[top++] = {dl, n.left};
             }
             else
             {
-                stack.emplace_back(dl, n.left);
-                stack.emplace_back(dr, n.right);
+                stack[top++] = {dl, n.left};
+                stack[top++] = {dr, n.right};
             }
             continue;
         }
