@@ -324,3 +324,89 @@ TEST_F(DgScene, SetAttrAndGetAttrByType)
 }
 
 } // namespace
+
+namespace {
+
+class DgCommands : public DgScene
+{
+};
+
+TEST_F(DgCommands, ConnectionEditsAndTheirUndo)
+{
+    run("createNode tstDoubler -n a");
+    run("createNode tstDoubler -n b");
+    run("connectAttr a.outVal b.inVal");
+    EXPECT_EQ(run("listConnections -s 1 -d 0 -p 1 b").strings, (std::vector<std::string>{"a.outVal"}));
+    EXPECT_EQ(run("listConnections a").strings, (std::vector<std::string>{"b"}));
+    MStatus st;
+    hostimpl::MelResult r;
+    EXPECT_FALSE(hostimpl::melExecute("connectAttr a.inVal b.inVal", false, true, &r));  // already fed
+    run("connectAttr -f a.inVal b.inVal");
+    EXPECT_EQ(source("b.inVal"), "a.inVal");
+    ASSERT_TRUE(hosttest::mel("undo"));
+    EXPECT_EQ(source("b.inVal"), "a.outVal");
+    run("disconnectAttr a.outVal b.inVal");
+    EXPECT_EQ(source("b.inVal"), "");
+    EXPECT_FALSE(hostimpl::melExecute("disconnectAttr a.outVal b.inVal", false, true, &r));
+    ASSERT_TRUE(hosttest::mel("undo"));
+    EXPECT_EQ(source("b.inVal"), "a.outVal");
+
+    // A connected element goes only with -b true; undo brings it back with its connection.
+    run("connectAttr a.outVal b.layer[2].weight");
+    run("setAttr b.layer[5].weight 3");
+    EXPECT_FALSE(hostimpl::melExecute("removeMultiInstance b.layer[2]", false, true, &r));
+    run("removeMultiInstance -b true b.layer[2]");
+    EXPECT_EQ(run("getAttr -size b.layer").ints, (std::vector<int>{1}));
+    ASSERT_TRUE(hosttest::mel("undo"));
+    EXPECT_EQ(run("getAttr -size b.layer").ints, (std::vector<int>{2}));
+    EXPECT_EQ(source("b.layer[2].weight"), "a.outVal");
+
+    // Delete, rename and their undo.
+    run("delete a");
+    EXPECT_TRUE(node("a").isNull());
+    EXPECT_EQ(source("b.inVal"), "");
+    ASSERT_TRUE(hosttest::mel("undo"));
+    EXPECT_EQ(source("b.inVal"), "a.outVal");
+    EXPECT_EQ(run("rename a c").strings, (std::vector<std::string>{"c"}));
+    EXPECT_EQ(run("rename b c").strings, (std::vector<std::string>{"c1"}));
+    ASSERT_TRUE(hosttest::mel("undo"));
+    EXPECT_FALSE(node("b").isNull());
+}
+
+TEST_F(DgCommands, SelectionAndShadingGroupMembership)
+{
+    run("polyPlane -n p");
+    run("polyCube -n c");
+    run("select -r p c");
+    MSelectionList sel;
+    MGlobal::getActiveSelectionList(sel);
+    ASSERT_EQ(sel.length(), 2u);
+    MDagPath path;
+    ASSERT_TRUE(sel.getDagPath(1, path));
+    EXPECT_EQ(std::string(path.fullPathName().asChar()), "|c");
+    run("select -d p");
+    MGlobal::getActiveSelectionList(sel);
+    EXPECT_EQ(sel.length(), 1u);
+    ASSERT_TRUE(hosttest::mel("undo"));
+    MGlobal::getActiveSelectionList(sel);
+    EXPECT_EQ(sel.length(), 2u);
+    run("select -cl");
+    MGlobal::getActiveSelectionList(sel);
+    EXPECT_EQ(sel.length(), 0u);
+
+    // A shape sits in one shading group at a time; a new shape can join.
+    run("createNode shadingEngine -n other");
+    MFnSet other(node("other"));
+    EXPECT_FALSE(other.addMember(node("pShape")));
+    MFnSet initial(node("initialShadingGroup"));
+    ASSERT_TRUE(initial.removeMember(node("pShape")));
+    EXPECT_FALSE(initial.isMember(node("pShape")));
+    ASSERT_TRUE(other.addMember(node("pShape")));
+    EXPECT_TRUE(other.isMember(node("pShape")));
+    MObjectArray sets, comps;
+    MFnDagNode(node("pShape")).getConnectedSetsAndMembers(0, sets, comps, true);
+    ASSERT_EQ(sets.length(), 1u);
+    EXPECT_TRUE(sets[0] == node("other"));
+}
+
+} // namespace
