@@ -4,6 +4,10 @@
 #include <maya/MGlobal.h>
 #include <maya/MUserEventMessage.h>
 
+#include "Nodes/EyelidDeformer/EyelidDeformer.h"
+#include "Nodes/EyelidDeformer/EyelidDeformerCmd.h"
+#include "Nodes/PointSolver/PointSolver.h"
+#include "Nodes/StickyLips/StickyLips.h"
 #include "Utils/Status.h"
 
 namespace {
@@ -32,6 +36,23 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
     if (!MUserEventMessage::isUserEvent(kContextChangedEvent))
         TV_CHECK_MSTATUS_AND_RETURN_IT(MUserEventMessage::registerUserEvent(kContextChangedEvent));
 
+    TV_REGISTER_STEP(plugin.registerNode(tovrik::EyelidDeformer::name, tovrik::EyelidDeformer::id,
+                                         tovrik::EyelidDeformer::creator, tovrik::EyelidDeformer::initialize,
+                                         MPxNode::kDeformerNode),
+                     "registerDeformer: tovrik::EyelidDeformer");
+    TV_REGISTER_STEP(plugin.registerNode(tovrik::StickyLips::name, tovrik::StickyLips::id,
+                                         tovrik::StickyLips::creator, tovrik::StickyLips::initialize,
+                                         MPxNode::kDeformerNode),
+                     "registerDeformer: tovrik::StickyLips");
+
+    TV_REGISTER_STEP(plugin.registerCommand(tovrik::EyelidDeformerCmd::name, tovrik::EyelidDeformerCmd::creator,
+                                            tovrik::EyelidDeformerCmd::newSyntax),
+                     "registerCommand: tovrik::EyelidDeformerCmd");
+    TV_REGISTER_STEP(plugin.registerNode(tovrik::PointSolver::name, tovrik::PointSolver::id,
+                                         tovrik::PointSolver::creator, tovrik::PointSolver::initialize,
+                                         MPxNode::kDependNode),
+                     "registerNode: tovrik::PointSolver");
+
     // The weights of the eyelid deformer are painted with Maya's own tools.
     MGlobal::executeCommand("makePaintable -attrType multiFloat -sm deformer tvEyelidDeformer weights;", false,
                             false);
@@ -43,6 +64,12 @@ PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj)
     MFnPlugin plugin(obj, "Unknown", "Unknown", "Any");
 
     // Taken back in the order of the load, not reversed.
+    TV_REGISTER_STEP(plugin.deregisterNode(tovrik::EyelidDeformer::id), "deregisterDeformer: tovrik::EyelidDeformer");
+    TV_REGISTER_STEP(plugin.deregisterNode(tovrik::StickyLips::id), "deregisterDeformer: tovrik::StickyLips");
+
+    TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::EyelidDeformerCmd::name),
+                     "deregisterCommand: tovrik::EyelidDeformerCmd");
+    TV_REGISTER_STEP(plugin.deregisterNode(tovrik::PointSolver::id), "deregisterNode: tovrik::PointSolver");
 
     if (MUserEventMessage::isUserEvent(kContextChangedEvent))
         MUserEventMessage::deregisterUserEvent(kContextChangedEvent);

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <maya/MFnIntArrayData.h>
+#include <maya/MFnPointArrayData.h>
+#include <maya/MMatrix.h>
+#include <maya/MQuaternion.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include "HostTesting.h"
+#include "Nodes/PointSolver/PointSolver.h"
+#include "Nodes/PointSolver/PointSolverUtils.h"
+#include "RigScene.h"
+
+using namespace tovrik;
+
+namespace {
+
+MPointArray randomShape(unsigned count, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    MPointArray pts;
+    for (unsigned i = 0; i < count; ++i) pts.append(u(gen), u(gen), u(gen));
+    return pts;
+}
+
+MMatrix rigidMotion(double angle, const MVector& axis, const MVector& t)
+{
+    MMatrix m = MQuaternion(angle, axis).asMatrix();
+    m[3][0] = t.x;
+    m[3][1] = t.y;
+    m[3][2] = t.z;
+    return m;
+}
+
+class PointSolverTest : public hosttest::HostTest
+{
+public:
+    void SetUp() override
+    {
+        hosttest::HostTest::SetUp();
+        ASSERT_TRUE(hosttest::loadPlugin());
+        // Seven vertices; the solver tracks five of them in a scrambled order.
+        mesh = rigscene::makeMesh(randomShape(7, 1), {3, 4}, {0, 1, 2, 3, 4, 5, 6});
+        solver = rigscene::createNode("tvPointSolver");
+        ASSERT_FALSE(solver.isNull());
+        ASSERT_TRUE(rigscene::connect(rigscene::plug(mesh.shape, "outMesh"), rigscene::plug(solver, "inMesh")));
+        setIds({4, 0, 6, 2, 5});
+    }
+
+    void setIds(const std::vector<int>& idList)
+    {
+        ids.clear();
+        for (int i : idList) ids.append(i);
+        MFnIntArrayData fn;
+        rigscene::plug(solver, "inVertexIds").setMObject(fn.create(ids));
+    }
+
+    void setFeature(unsigned logical, const MPointArray& pts)
+    {
+        MFnPointArrayData fn;
+        rigscene::plug(solver, "features").elementByLogicalIndex(logical).setMObject(fn.create(pts));
+    }
+
+    // Puts the tracked vertices of the mesh at pts (in id order), carried by matrix.
+    void pose(const MPointArray& pts, const MMatrix& matrix = MMatrix::identity)
+    {
+        MPointArray all = rigscene::points(mesh.shape);
+        for (unsigned i = 0; i < ids.length(); ++i) all[unsigned(ids[i])] = pts[i] * matrix;
+        rigscene::setPoints(mesh.shape, all);
+    }
+
+    std::vector<float> outputs(MStatus* st = nullptr)
+    {
+        MPlug out = rigscene::plug(solver, "output");
+        MStatus s;
+        const float first = out.elementByLogicalIndex(0).asFloat(&s);
+        if (st) *st = s;
+        std::vector<float> values;
+        const unsigned n = out.evaluateNumElements();
+        for (unsigned i = 0; i < n; ++i)
+        {
+            MPlug e = out.elementByPhysicalIndex(i);
+            EXPECT_EQ(e.logicalIndex(), i);
+            values.push_back(i == 0 ? first : e.asFloat());
+        }
+        return values;
+    }
+
+    rigscene::Mesh mesh;
+    MObject solver;
+    MIntArray ids;
+};
+
+} // namespace
+
+TEST_F(PointSolverTest, PoseEqualToAStoredOneUpToARigidMotionGetsWeightOne)
+{
+    const std::vector<MPointArray> shapes = {randomShape(5, 10), randomShape(5, 11), randomShape(5, 12),
+                                             randomShape(5, 13)};
+    for (unsigned f = 0; f < shapes.size(); ++f) setFeature(f, shapes[f]);
+    rigscene::plug(solver, "radius").setFloat(2.0f);
+
+    for (unsigned f = 0; f < shapes.size(); ++f)
+    {
+        pose(shapes[f], rigidMotion(0.3 + f, MVector(1, 2, 3), MVector(5, -2, 1)));
+        const std::vector<float> w = outputs();
+        ASSERT_EQ(w.size(), shapes.size());
+        for (unsigned g = 0; g < w.size(); ++g) EXPECT_NEAR(w[g], f == g ? 1.0f : 0.0f, 1e-4f) << f << " " << g;
+    }
+    EXPECT_TRUE(hosttest::statusReports().empty());
+}
+
+TEST_F(PointSolverTest, OutputsFollowThePhysicalOrderOfSparseFeatures)
+{
+    const MPointArray a = randomShape(5, 20), b = randomShape(5, 21), c = randomShape(5, 22);
+    setFeature(7, c);
+    setFeature(0, a);
+    setFeature(3, b);
+    pose(c);
+    const std::vector<float> w = outputs();
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_NEAR(w[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(w[1], 0.0f, 1e-4f);
+    EXPECT_NEAR(w[2], 1.0f, 1e-4f);
+}
+
+TEST_F(PointSolverTest, RigidCopiesShareTheWeight)
+{
+    const MPointArray a = randomShape(5, 30);
+    MPointArray moved;
+    const MMatrix m = rigidMotion(1.0, MVector(0, 1, 0), MVector(1, 1, 1));
+    for (unsigned i = 0; i < a.length(); ++i) moved.append(a[i] * m);
+    setFeature(0, a);
+    setFeature(1, moved);
+    pose(a);
+    const std::vector<float> w = outputs();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_NEAR(w[0], 0.5f, 1e-4f);
+    EXPECT_NEAR(w[1], 0.5f, 1e-4f);
+}
+
+TEST_F(PointSolverTest, FailuresAreReportedWithTheirMessages)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(PointSolverTest&)> setUp;
+        const char* error;  // nullptr: no message of the node's own
+    } cases[] = {
+        {"ids never set",
+         [](PointSolverTest& t) {
+             t.solver = rigscene::createNode("tvPointSolver");
+             rigscene::connect(rigscene::plug(t.mesh.shape, "outMesh"), rigscene::plug(t.solver, "inMesh"));
+         },
+         "Invalid input vertex ids."},
+        {"id equal to the vertex count", [](PointSolverTest& t) { t.setIds({0, 1, 7, 2, 3}); },
+         "Invalid input vertex ids."},
+        {"negative id", [](PointSolverTest& t) { t.setIds({0, 1, -1, 2, 3}); }, "Invalid input vertex ids."},
+        {"no features", [](PointSolverTest&) {}, nullptr},
+        {"feature of another length", [](PointSolverTest& t) { t.setFeature(0, randomShape(5, 1)); t.setFeature(1, randomShape(4, 2)); },
+         nullptr},
+        {"first feature at one spot", [](PointSolverTest& t) { t.setFeature(0, MPointArray(5, MPoint(1, 2, 3))); },
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.setUp(*this);
+        hosttest::clearRecords();
+        rigscene::plug(solver, "output").elementByLogicalIndex(0).asFloat();
+        if (c.error)
+        {
+            ASSERT_EQ(hosttest::errors().size(), 1u);
+            EXPECT_EQ(hosttest::errors()[0], c.error);
+        }
+        else
+            EXPECT_TRUE(hosttest::errors().empty());
+        ASSERT_FALSE(hosttest::statusReports().empty());
+        EXPECT_EQ(hosttest::statusReports()[0].kind, hosttest::ReportKind::PAPIError);
+        EXPECT_EQ(hosttest::statusReports()[0].file, "Nodes/PointSolver/PointSolver");
+    }
+}
+
+TEST_F(PointSolverTest, RigidFitNeverMirrors)
+{
+    const MPointArray target = randomShape(6, 40);
+    // A rigid copy comes back exactly.
+    MPointArray moved;
+    const MMatrix m = rigidMotion(-0.7, MVector(1, 0, 1), MVector(0, 3, 0));
+    for (unsigned i = 0; i < target.length(); ++i) moved.append(target[i] * m);
+    MPointArray aligned = moved;
+    ASSERT_TRUE(PointSolverUtils::alignFeature(target, aligned));
+    for (unsigned i = 0; i < target.length(); ++i) EXPECT_TRUE(aligned[i].isEquivalent(target[i], 1e-9));
+
+    // The mirror image is turned by a proper rotation, not reflected back.
+    MPointArray mirrored;
+    for (unsigned i = 0; i < target.length(); ++i) mirrored.append(-target[i].x, target[i].y, target[i].z);
+    MMatrix fit;
+    ASSERT_TRUE(PointSolverUtils::getRigidTransformationMatrix(mirrored, target, fit));
+    EXPECT_NEAR(fit.det3x3(), 1.0, 1e-9);
+    EXPECT_EQ(fit[0][3], 0.0);
+    EXPECT_EQ(fit[3][3], 1.0);
+
+    MPointArray shorter(3);
+    EXPECT_FALSE(PointSolverUtils::alignFeature(target, shorter));
+    EXPECT_TRUE(hosttest::errors().empty());
+    EXPECT_FALSE(PointSolverUtils::getRigidTransformationMatrix(target, MPointArray(3), fit));
+    ASSERT_EQ(hosttest::errors().size(), 1u);
+    EXPECT_EQ(hosttest::errors()[0],
+              "getRigidTransformationMatrix error: Source and target points have different sizes.");
+}
+
+TEST_F(PointSolverTest, ScaleIsOneOverTheFirstFeaturesDiagonal)
+{
+    MPointArray a;
+    a.append(0, 0, 0);
+    a.append(3, 4, 0);
+    std::vector<MPointArray> features = {a, a};
+    double scale = 0.0;
+    ASSERT_TRUE(PointSolverUtils::scaleFeatures(features, scale));
+    EXPECT_DOUBLE_EQ(scale, 0.2);
+    EXPECT_TRUE(features[1][1].isEquivalent(MPoint(0.6, 0.8, 0.0)));
+    std::vector<MPointArray> none;
+    EXPECT_TRUE(PointSolverUtils::scaleFeatures(none, scale));
+    EXPECT_EQ(scale, 1.0);
+    std::vector<MPointArray> spot = {MPointArray(3, MPoint(1, 1, 1))};
+    EXPECT_FALSE(PointSolverUtils::scaleFeatures(spot, scale));
+    EXPECT_EQ(scale, 1.0);
+}
