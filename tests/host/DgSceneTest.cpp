@@ -171,7 +171,7 @@ TEST_F(DgScene, DagWalksSeeIntermediateShapes)
     EXPECT_EQ(up, (std::vector<std::string>{"planeShape", "tstLifter1", "planeShapeOrig"}));
 }
 
-TEST_F(DgScene, DISABLED_DeformerDeformsACopyOfItsInput)
+TEST_F(DgScene, DeformerDeformsACopyOfItsInput)
 {
     run("polyPlane -sx 1 -sy 1 -n plane");
     run("deformer -type tstLifter plane");
@@ -195,6 +195,17 @@ TEST_F(DgScene, DISABLED_DeformerDeformsACopyOfItsInput)
     // Reading again without a change evaluates nothing.
     points(node("planeShape"));
     EXPECT_EQ(lifter->calls.size(), 2u);
+    // Per-vertex weights default to 1; a set weight scales that vertex only.
+    run("setAttr tstLifter1.envelope 1");
+    run("setAttr tstLifter1.weightList[0].weights[1] 0.5");
+    after = points(node("planeShape"));
+    EXPECT_FLOAT_EQ(after[0].y, before[0].y + 1.0f);
+    EXPECT_FLOAT_EQ(after[1].y, before[1].y + 0.5f);
+    // The world mesh follows the transform.
+    run("setAttr plane.translateY 2");
+    auto world = std::dynamic_pointer_cast<hostimpl::MeshDataImpl>(plug("planeShape.worldMesh[0]").asMObject().impl());
+    ASSERT_TRUE(world);
+    EXPECT_FLOAT_EQ(world->geometry->points[1].y, before[1].y + 2.5f);
 }
 
 TEST_F(DgScene, GeometryFilterReportsSparseGeometryIndices)

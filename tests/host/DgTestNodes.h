@@ -91,6 +91,12 @@ public:
     {
         const float env = block.inputValue(envelope).asFloat();
         calls.push_back({multiIndex, env});
+        for (; !iter.isDone(); iter.next())
+        {
+            MPoint p = iter.position();
+            p.y += env * weightValue(block, multiIndex, static_cast<unsigned>(iter.index()));
+            iter.setPosition(p);
+        }
         return MS::kSuccess;
     }
     struct Call

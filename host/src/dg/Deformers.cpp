@@ -99,8 +99,10 @@ MObject shapeAbove(const MPlug& plug)
 MStatus deformWithIterator(MPxGeometryFilter& node, MDataBlock& block, MDataHandle& out, unsigned group,
                            const MMatrix& m, unsigned index)
 {
-    (void)node, (void)block, (void)out, (void)group, (void)m, (void)index;
-    return MS::kSuccess;
+    MStatus st;
+    MItGeometry iter(out, group, false, &st);
+    if (!st) return st;
+    return node.deform(block, iter, m, index);
 }
 
 // What Maya's deformer does for outputGeom[i]: copy the input geometry, then deform the copy.
