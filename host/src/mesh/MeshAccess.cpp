@@ -1,7 +1,6 @@
 #include "mesh/MeshAccess.h"
 
 #include <cmath>
-#include <cstring>
 
 #include <maya/MDagPath.h>
 
@@ -90,27 +89,6 @@ MeshGeometry* MeshAccess::edit()
 void MeshAccess::commit()
 {
     if (!m_shape.isNull() && m_work) setShapeGeometry(m_shape, m_work);
-}
-
-MStatus MeshAccess::replace(const MeshGeometry& geometry)
-{
-    if (m_data)
-    {
-        *m_data->geometry = geometry;
-        m_data->geometry->invalidateTopology();
-        m_data->geometry->touchPoints();
-        return MS::kSuccess;
-    }
-    if (!m_shape.isNull())
-    {
-        auto fresh = std::make_shared<MeshDataImpl>();
-        *fresh->geometry = geometry;
-        fresh->geometry->invalidateTopology();
-        fresh->geometry->touchPoints();
-        m_work = fresh;
-        return setShapeGeometry(m_shape, fresh);
-    }
-    return MS::kFailure;
 }
 
 MVector MeshAccess::normalToSpace(const MVector& n, MSpace::Space space) const

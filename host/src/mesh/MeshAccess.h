@@ -28,7 +28,6 @@ public:
 
     bool attached() const { return !m_object.isNull(); }
     const MObject& object() const { return m_object; }
-    bool isShape() const { return !m_shape.isNull(); }
 
     // The mesh as it is now (null when a shape has no geometry yet).
     std::shared_ptr<MeshDataImpl> data() const;
@@ -42,17 +41,13 @@ public:
     // The geometry to write into; commit() afterwards hands a shape's geometry back to its node.
     MeshGeometry* edit();
     void commit();
-    // Replaces the whole mesh (create, copy): data in place, a shape through its node.
-    MStatus replace(const MeshGeometry& geometry);
 
     // Object space <-> the requested space. kWorld applies the DAG path's world matrix when the
     // mesh was reached through one; for mesh data and shape nodes without a path it is object space.
-    bool hasWorld() const { return m_hasWorld; }
     const MMatrix& worldMatrix() const { return m_world; }
     bool transforms(MSpace::Space space) const { return m_hasWorld && space == MSpace::kWorld; }
     MPoint toSpace(const MPoint& p, MSpace::Space space) const { return transforms(space) ? p * m_world : p; }
     MPoint fromSpace(const MPoint& p, MSpace::Space space) const { return transforms(space) ? p * m_worldInverse : p; }
-    MVector vectorToSpace(const MVector& v, MSpace::Space space) const { return transforms(space) ? v * m_world : v; }
     // Normals go through the inverse transpose and are normalised again.
     MVector normalToSpace(const MVector& n, MSpace::Space space) const;
 
