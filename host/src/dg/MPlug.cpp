@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/HostState.h"
 #include "dg/Dg.h"
 
 using hostimpl::AttrImpl;
@@ -565,6 +566,7 @@ MStatus MPlug::setDouble(double val) { return hostimpl::setPlugNumber(*this, val
 MStatus MPlug::setString(const MString& val) { return hostimpl::setPlugString(*this, val); }
 MStatus MPlug::setMObject(const MObject& val)
 {
+    if (MStatus f = hostimpl::faultFor("MPlug::setMObject"); !f) return f;
     auto d = std::dynamic_pointer_cast<hostimpl::DataImpl>(val.impl());
     if (!val.isNull() && !d) return MS::kInvalidParameter;
     return hostimpl::setPlugData(*this, d);

@@ -148,6 +148,7 @@ MStatus MDGModifier::connect(const MObject& sourceNode, const MObject& sourceAtt
 
 MStatus MDGModifier::connect(const MPlug& source, const MPlug& dest)
 {
+    if (MStatus f = hostimpl::faultFor("MDGModifier::connect"); !f) return f;
     if (source.isNull() || dest.isNull()) return MS::kInvalidParameter;
     queue([source, dest] { return hostimpl::connectPlugs(source, dest); },
           [source, dest] { hostimpl::disconnectPlugs(source, dest); });

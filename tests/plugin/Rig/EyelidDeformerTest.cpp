@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <maya/MFloatArray.h>
+#include <maya/MFnFloatArrayData.h>
+#include <maya/MGlobal.h>
+#include <maya/MPlugArray.h>
+
+#include <cmath>
+
+#include "HostTesting.h"
+#include "RigScene.h"
+
+namespace {
+
+// Eye at the origin, a unit cube as eyeball (top face at y = 0.5) and a 2 x 2 quad lid at
+// y = 0.8 over it: every ray from the centre to a lid vertex meets the cube's top face at
+// 0.625 of the vertex's distance, so each vertex sits 0.375 of its distance above the eyeball.
+class EyelidDeformerTest : public hosttest::HostTest
+{
+public:
+    void SetUp() override
+    {
+        hosttest::HostTest::SetUp();
+        ASSERT_TRUE(hosttest::loadPlugin());
+        ASSERT_TRUE(hosttest::mel("createNode transform -n eye; polyCube -n eyeball;"));
+        eye = node("eye");
+        eyeball = rigscene::finish(node("eyeball"));
+        lid = rigscene::grid(2, 2, 0.8, 0.8, -0.4, -0.4);
+        rest = rigscene::points(lid.shape);
+    }
+
+    static MObject node(const char* name)
+    {
+        MSelectionList l;
+        l.add(name);
+        MObject o;
+        l.getDependNode(0, o);
+        return o;
+    }
+
+    MStatus setUp(MString& result)
+    {
+        rigscene::select({eye, eyeball.transform, lid.transform});
+        return MGlobal::executeCommand("tvEyelidDeformerCmd", result);
+    }
+
+    MObject setUpDeformer()
+    {
+        MString name;
+        EXPECT_TRUE(setUp(name));
+        deformer = node(name.asChar());
+        return deformer;
+    }
+
+    MFloatArray distances()
+    {
+        MObject data = rigscene::plug(deformer, "hitDistances").asMObject();
+        return MFnFloatArrayData(data).array();
+    }
+
+    void scaleEyeball(double s)
+    {
+        MPointArray pts = rigscene::points(eyeball.shape);
+        for (unsigned i = 0; i < pts.length(); ++i) pts[i] = MPoint(pts[i].x * s, pts[i].y * s, pts[i].z * s);
+        rigscene::setPoints(eyeball.shape, pts);
+    }
+
+    MObject eye, deformer;
+    rigscene::Mesh eyeball, lid;
+    MPointArray rest;
+};
+
+void expectPoints(const MPointArray& actual, const MPointArray& expected, double tol = 1e-5)
+{
+    ASSERT_EQ(actual.length(), expected.length());
+    for (unsigned i = 0; i < actual.length(); ++i)
+        EXPECT_TRUE(actual[i].isEquivalent(expected[i], tol)) << i << ": " << actual[i] << " vs " << expected[i];
+}
+
+MPointArray scaled(const MPointArray& pts, double s)
+{
+    MPointArray out;
+    for (unsigned i = 0; i < pts.length(); ++i) out.append(pts[i].x * s, pts[i].y * s, pts[i].z * s);
+    return out;
+}
+
+} // namespace
+
+TEST_F(EyelidDeformerTest, SetUpMeasuresHeightsAndTheLidKeepsThemWhenTheEyeballScales)
+{
+    MString name;
+    ASSERT_TRUE(setUp(name));
+    deformer = node(name.asChar());
+    ASSERT_FALSE(deformer.isNull());
+    EXPECT_EQ(MFnDependencyNode(deformer).typeName(), "tvEyelidDeformer");
+
+    // Only the face mesh stays selected.
+    MSelectionList sel;
+    MGlobal::getActiveSelectionList(sel);
+    ASSERT_EQ(sel.length(), 1u);
+    MDagPath selected;
+    sel.getDagPath(0, selected);
+    EXPECT_TRUE(selected.node() == lid.transform || selected.node() == lid.shape);
+
+    // Connections to the eye and the eyeball.
+    MPlugArray sources;
+    rigscene::plug(deformer, "eyeTransform").connectedTo(sources, true, false);
+    ASSERT_EQ(sources.length(), 1u);
+    EXPECT_TRUE(sources[0].node() == eye);
+    rigscene::plug(deformer, "eyeMesh").connectedTo(sources, true, false);
+    ASSERT_EQ(sources.length(), 1u);
+    EXPECT_TRUE(sources[0].node() == eyeball.shape);
+
+    const MFloatArray d = distances();
+    ASSERT_EQ(d.length(), rest.length());
+    for (unsigned i = 0; i < rest.length(); ++i)
+        EXPECT_NEAR(d[i], 0.375 * rest[i].distanceTo(MPoint::origin), 1e-5) << i;
+
+    // Right after set-up nothing visibly moves.
+    expectPoints(rigscene::points(lid.shape), rest);
+
+    // A larger eyeball carries the lid out along the rays, keeping the stored heights:
+    // the hit is now at 0.75 of the rest distance, the lid at 0.75 + 0.375.
+    scaleEyeball(1.2);
+    expectPoints(rigscene::points(lid.shape), scaled(rest, 1.125));
+    EXPECT_TRUE(hosttest::statusReports().empty());
+    EXPECT_TRUE(hosttest::warnings().empty());
+}
+
+TEST_F(EyelidDeformerTest, WeightsEnvelopeAndHeights)
+{
+    setUpDeformer();
+    scaleEyeball(1.2);
+    const MPointArray full = scaled(rest, 1.125);
+
+    // Half weight on vertex 4 (the centre), half envelope: each moves half-way.
+    MPlug w = rigscene::plug(deformer, "weightList").elementByLogicalIndex(0).child(0).elementByLogicalIndex(4);
+    w.setFloat(0.5f);
+    MPointArray expected = full;
+    expected[4] = rest[4] + (full[4] - rest[4]) * 0.5;
+    expectPoints(rigscene::points(lid.shape), expected);
+
+    w.setFloat(0.0f);
+    expected[4] = rest[4];
+    expectPoints(rigscene::points(lid.shape), expected);
+    w.setFloat(1.0f);
+
+    rigscene::plug(deformer, "envelope").setFloat(0.5f);
+    MPointArray half;
+    for (unsigned i = 0; i < rest.length(); ++i) half.append(rest[i] + (full[i] - rest[i]) * 0.5);
+    expectPoints(rigscene::points(lid.shape), half);
+
+    rigscene::plug(deformer, "envelope").setFloat(0.0f);
+    expectPoints(rigscene::points(lid.shape), rest, 0.0);
+    rigscene::plug(deformer, "envelope").setFloat(1.0f);
+
+    // Height 0 puts a vertex on the eyeball, a negative one inside.
+    MFloatArray d = distances();
+    d[0] = 0.0f;
+    d[1] = -0.1f;
+    MFnFloatArrayData fn;
+    rigscene::plug(deformer, "hitDistances").setMObject(fn.create(d));
+    const MPointArray pts = rigscene::points(lid.shape);
+    EXPECT_NEAR(pts[0].y, 0.6, 1e-5);
+    const MVector dir1 = MVector(rest[1]).normal();
+    EXPECT_TRUE(pts[1].isEquivalent(MPoint(dir1 * (0.75 * MVector(rest[1]).length() - 0.1)), 1e-5)) << pts[1];
+}
+
+TEST_F(EyelidDeformerTest, NodeEdgeCases)
+{
+    setUpDeformer();
+    scaleEyeball(1.2);
+
+    // One distance short: the warning names both counts, the mesh passes through.
+    MFloatArray d = distances();
+    d.remove(d.length() - 1);
+    MFnFloatArrayData fn;
+    rigscene::plug(deformer, "hitDistances").setMObject(fn.create(d));
+    hosttest::clearRecords();
+    expectPoints(rigscene::points(lid.shape), rest, 0.0);
+    ASSERT_FALSE(hosttest::warnings().empty());
+    EXPECT_EQ(hosttest::warnings()[0], MFnDependencyNode(deformer).name().asChar() +
+                                           std::string(" aborting, hit distances length different than number of "
+                                                       "vertices.8, 9"));
+
+    // No distances at all: passes through, silently.
+    rigscene::plug(deformer, "hitDistances").setMObject(MObject());
+    hosttest::clearRecords();
+    expectPoints(rigscene::points(lid.shape), rest, 0.0);
+    EXPECT_TRUE(hosttest::warnings().empty());
+    rigscene::plug(deformer, "hitDistances").setMObject(fn.create(MFloatArray(9, 0.1f)));
+
+    // The eye centre on a lid vertex: that vertex has no ray and stays; the others' rays run
+    // flat above the eyeball and miss it.
+    ASSERT_TRUE(hosttest::mel("setAttr eye.translate 0 0.8 0;"));
+    expectPoints(rigscene::points(lid.shape), rest, 0.0);
+
+    // An eyeball far below: every ray misses, nothing moves.
+    ASSERT_TRUE(hosttest::mel("setAttr eye.translate 0 0 0;"));
+    MPointArray pts = rigscene::points(eyeball.shape);
+    for (unsigned i = 0; i < pts.length(); ++i) pts[i].y -= 10.0;
+    rigscene::setPoints(eyeball.shape, pts);
+    expectPoints(rigscene::points(lid.shape), rest, 0.0);
+    EXPECT_TRUE(hosttest::statusReports().empty());
+}
+
+TEST_F(EyelidDeformerTest, CommandHelpAndSelectionErrors)
+{
+    MString result;
+    rigscene::select({eye});
+    ASSERT_TRUE(MGlobal::executeCommand("tvEyelidDeformerCmd -help", result));
+    EXPECT_EQ(std::string(result.asChar()),
+              "\n Select the following objects, in this order:\n(1) The eye transform, normally a joint in the "
+              "center of the eye.\n(2) The eyeball mesh, normally a deformed sphere that includes the bulge of\n"
+              " the cornea. (3) The face mesh.");
+
+    ASSERT_TRUE(hosttest::mel("createNode transform -n other;"));
+    for (const std::vector<MObject>& sel : {std::vector<MObject>{eye, lid.transform},
+                                            std::vector<MObject>{eye, eyeball.transform, lid.transform, node("other")}})
+    {
+        hosttest::clearRecords();
+        rigscene::select(sel);
+        EXPECT_FALSE(MGlobal::executeCommand("tvEyelidDeformerCmd", result));
+        EXPECT_EQ(hosttest::errors(),
+                  std::vector<std::string>{"Invalid selection. Select one transform, one eye mesh and the face mesh."});
+    }
+
+    // The eyeball's shape serves as well as its transform.
+    rigscene::select({eye, eyeball.shape, lid.transform});
+    ASSERT_TRUE(MGlobal::executeCommand("tvEyelidDeformerCmd", result));
+    EXPECT_FALSE(node(result.asChar()).isNull());
+}
+
+TEST_F(EyelidDeformerTest, CommandFailuresAreReported)
+{
+    // A transform whose only mesh shape is intermediate is no eyeball.
+    rigscene::plug(eyeball.shape, "intermediateObject").setBool(true);
+    MString result;
+    hosttest::clearRecords();
+    EXPECT_FALSE(setUp(result));
+    ASSERT_EQ(hosttest::statusReports().size(), 1u);
+    EXPECT_EQ(hosttest::statusReports()[0].file, "Nodes/EyelidDeformer/EyelidDeformerCmd");
+    rigscene::plug(eyeball.shape, "intermediateObject").setBool(false);
+
+    // A failed connection, or a failed write of the distances, fails the command.
+    for (const char* call : {"MDGModifier::connect", "MPlug::setMObject"})
+    {
+        SCOPED_TRACE(call);
+        TearDown();
+        SetUp();
+        hosttest::failCall(call);
+        hosttest::clearRecords();
+        EXPECT_FALSE(setUp(result));
+        ASSERT_EQ(hosttest::statusReports().size(), 1u);
+        EXPECT_EQ(hosttest::statusReports()[0].kind, hosttest::ReportKind::PAPIError);
+        EXPECT_EQ(hosttest::statusReports()[0].file, "Nodes/EyelidDeformer/EyelidDeformerCmd");
+    }
+}
