@@ -4,6 +4,7 @@
 #include <maya/MGlobal.h>
 #include <maya/MUserEventMessage.h>
 
+#include "Nodes/CorrectiveShape/CorrectiveShape.h"
 #include "Nodes/EyelidDeformer/EyelidDeformer.h"
 #include "Nodes/EyelidDeformer/EyelidDeformerCmd.h"
 #include "Nodes/PointSolver/PointSolver.h"
@@ -36,6 +37,10 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
     if (!MUserEventMessage::isUserEvent(kContextChangedEvent))
         TV_CHECK_MSTATUS_AND_RETURN_IT(MUserEventMessage::registerUserEvent(kContextChangedEvent));
 
+    TV_REGISTER_STEP(plugin.registerNode(tovrik::CorrectiveShape::name, tovrik::CorrectiveShape::id,
+                                         tovrik::CorrectiveShape::creator, tovrik::CorrectiveShape::initialize,
+                                         MPxNode::kDeformerNode),
+                     "registerDeformer: tovrik::CorrectiveShape");
     TV_REGISTER_STEP(plugin.registerNode(tovrik::EyelidDeformer::name, tovrik::EyelidDeformer::id,
                                          tovrik::EyelidDeformer::creator, tovrik::EyelidDeformer::initialize,
                                          MPxNode::kDeformerNode),
@@ -64,6 +69,8 @@ PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj)
     MFnPlugin plugin(obj, "Unknown", "Unknown", "Any");
 
     // Taken back in the order of the load, not reversed.
+    TV_REGISTER_STEP(plugin.deregisterNode(tovrik::CorrectiveShape::id),
+                     "deregisterDeformer: tovrik::CorrectiveShape");
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::EyelidDeformer::id), "deregisterDeformer: tovrik::EyelidDeformer");
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::StickyLips::id), "deregisterDeformer: tovrik::StickyLips");
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include <maya/MUserEventMessage.h>
 
 #include "HostTesting.h"
@@ -50,4 +55,110 @@ TEST_F(PluginMainTest, FailedEventRemovalDoesNotFailTheUnload)
     ASSERT_TRUE(hosttest::loadPlugin());
     hosttest::failCall("MUserEventMessage::deregisterUserEvent");
     EXPECT_TRUE(hosttest::unloadPlugin());
+}
+
+namespace {
+
+// The registration steps built so far, in the order of the load; unload takes them back in the
+// same order.
+struct Step
+{
+    const char* call;
+    const char* arg;     // the fault plan's key: the registered name
+    const char* perror;  // the text given to MStatus::perror when the step fails
+};
+
+const Step kLoadSteps[] = {
+    {"MFnPlugin::registerNode", "tvCorrectiveShape", "registerDeformer: tovrik::CorrectiveShape"},
+};
+
+const Step kUnloadSteps[] = {
+    {"MFnPlugin::deregisterNode", "tvCorrectiveShape", "deregisterDeformer: tovrik::CorrectiveShape"},
+};
+
+std::string entry(const Step& step)
+{
+    return std::string(step.call) + " " + step.arg;
+}
+
+// Whether the steps appear in the journal in this relative order (other entries may lie between).
+template <size_t N>
+bool inOrder(const Step (&steps)[N], size_t count)
+{
+    const auto& j = hosttest::journal();
+    size_t at = 0;
+    for (size_t k = 0; k < count; ++k)
+    {
+        while (at < j.size() && j[at] != entry(steps[k])) ++at;
+        if (at == j.size()) return false;
+        ++at;
+    }
+    return true;
+}
+
+bool journalled(const Step& step)
+{
+    return !hosttest::journal(entry(step)).empty();
+}
+
+} // namespace
+
+TEST_F(PluginMainTest, StepsRunInTableOrder)
+{
+    ASSERT_TRUE(hosttest::loadPlugin());
+    EXPECT_TRUE(inOrder(kLoadSteps, std::size(kLoadSteps)));
+    // The MEL line runs after every registration.
+    const auto& j = hosttest::journal();
+    const auto mel = std::find_if(j.begin(), j.end(), [](const std::string& e) { return e.rfind("mel ", 0) == 0; });
+    ASSERT_NE(mel, j.end());
+    for (const Step& step : kLoadSteps)
+        EXPECT_LT(std::find(j.begin(), j.end(), entry(step)), mel) << step.arg;
+
+    hosttest::clearRecords();
+    ASSERT_TRUE(hosttest::unloadPlugin());
+    EXPECT_TRUE(inOrder(kUnloadSteps, std::size(kUnloadSteps)));
+    EXPECT_EQ(hosttest::journal().back(), "MUserEventMessage::deregisterUserEvent TovrikContextChanged");
+}
+
+TEST_F(PluginMainTest, FailedStepStopsTheLoad)
+{
+    for (size_t k = 0; k < std::size(kLoadSteps); ++k)
+    {
+        const Step& failing = kLoadSteps[k];
+        SCOPED_TRACE(failing.perror);
+        hostimpl::resetHost();
+        hostimpl::setEcho(false);
+        hosttest::failCall(failing.call, failing.arg);
+
+        const MStatus status = hosttest::loadPlugin();
+        EXPECT_EQ(status.statusCode(), MS::kFailure);
+        EXPECT_EQ(hosttest::perrorTexts(), std::vector<std::string>{failing.perror});
+        EXPECT_TRUE(MUserEventMessage::isUserEvent("TovrikContextChanged"));
+        EXPECT_TRUE(inOrder(kLoadSteps, k));
+        for (size_t later = k; later < std::size(kLoadSteps); ++later) EXPECT_FALSE(journalled(kLoadSteps[later]));
+        EXPECT_TRUE(hosttest::journal("mel ").empty());
+    }
+}
+
+TEST_F(PluginMainTest, FailedDeregistrationStopsTheUnload)
+{
+    for (size_t k = 0; k < std::size(kUnloadSteps); ++k)
+    {
+        const Step& failing = kUnloadSteps[k];
+        SCOPED_TRACE(failing.perror);
+        hostimpl::resetHost();
+        hostimpl::setEcho(false);
+        ASSERT_TRUE(hosttest::loadPlugin());
+        hosttest::clearRecords();
+        hosttest::failCall(failing.call, failing.arg);
+
+        const MStatus status = hosttest::unloadPlugin();
+        EXPECT_EQ(status.statusCode(), MS::kFailure);
+        EXPECT_EQ(hosttest::perrorTexts(), std::vector<std::string>{failing.perror});
+        EXPECT_TRUE(inOrder(kUnloadSteps, k));
+        for (size_t later = k; later < std::size(kUnloadSteps); ++later)
+            EXPECT_FALSE(journalled(kUnloadSteps[later]));
+        EXPECT_TRUE(hosttest::journal("MUserEventMessage::deregisterUserEvent").empty());
+        EXPECT_TRUE(MUserEventMessage::isUserEvent("TovrikContextChanged"));
+    }
 }

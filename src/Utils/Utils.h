@@ -1,0 +1,52 @@
+#pragma once
+#include <maya/MDagPath.h>
+#include <maya/MDagPathArray.h>
+#include <maya/MDataBlock.h>
+#include <maya/MFloatPointArray.h>
+#include <maya/MIntArray.h>
+#include <maya/MMatrix.h>
+#include <maya/MObject.h>
+#include <maya/MPointArray.h>
+#include <maya/MStatus.h>
+#include <maya/MString.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace tovrik {
+
+// Moves data between Maya's containers and plain arrays, reads a deformer's input mesh and
+// builds the vertex ring lists the smoothing, subdivision and region code walk.
+//
+// Ring order is part of the contract: entries keep exactly the order of
+// MItMeshVertex::getConnectedVertices / getConnectedFaces (rotational around the vertex),
+// which reverse subdivision and the spring builder rely on.
+class Utils
+{
+public:
+    // Conversions.
+    static MPointArray toMPointArray(const std::vector<float>& points);
+    static MIntArray toMIntArray(const std::vector<uint32_t>& values);
+    static std::vector<float> toFloatArray(const MFloatPointArray& points);
+    static std::vector<uint32_t> toUnsignedVec(const MIntArray& values);
+    static bool almostEqual(float a, float b, float eps);
+    static bool check(bool condition, const char* message);
+
+    // Mesh and scene queries.
+    static MStatus getInputMesh(MDataBlock& data, unsigned int geometryIndex, MObject& mesh);
+    static MStatus getRingVertices(const MObject& mesh, std::vector<MIntArray>& rings);
+    // The output lists are appended to, never cleared.
+    static MStatus buildRings(std::vector<float> points, const std::vector<uint32_t>& polygonConnects,
+                              const std::vector<uint32_t>& polygonCounts,
+                              std::vector<std::vector<uint32_t>>& vertexRings,
+                              std::vector<std::vector<uint32_t>>& vertexFaces);
+    static MStatus getTransform(const MObject& node, MMatrix& matrix);
+    static MStatus getShapeNode(MDagPath& path);
+    static MStatus getSelectedMeshes(MDagPathArray& paths);
+    static MStatus getModulePath(const MString& moduleName, MString& path);
+    static MStatus growSelection(MIntArray& selection, const std::vector<MIntArray>& rings, int steps);
+    static MStatus extractMeshData(const MObject& mesh, std::vector<float>& points, std::vector<float>& normals,
+                                   std::vector<uint32_t>* triangles = nullptr, std::vector<uint32_t>* edges = nullptr);
+};
+
+} // namespace tovrik

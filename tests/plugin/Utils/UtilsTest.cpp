@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <maya/MDagPath.h>
+#include <maya/MFnDagNode.h>
+#include <maya/MFnMesh.h>
+#include <maya/MFnMeshData.h>
+#include <maya/MGlobal.h>
+#include <maya/MPlug.h>
+#include <maya/MSelectionList.h>
+
+#include <vector>
+
+#include "HostTesting.h"
+#include "Utils/Utils.h"
+
+using tovrik::Utils;
+
+namespace {
+
+using Lists = std::vector<std::vector<uint32_t>>;
+
+// A 3 x 3 vertex grid of four quads, laid out as polyPlane -sx 2 -sy 2 lays it out.
+struct Grid
+{
+    std::vector<float> points;
+    std::vector<uint32_t> connects;
+    std::vector<uint32_t> counts{4, 4, 4, 4};
+    Grid()
+    {
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+            {
+                points.push_back(-1.0f + i);
+                points.push_back(0.0f);
+                points.push_back(1.0f - j);
+            }
+        for (uint32_t j = 0; j < 2; ++j)
+            for (uint32_t i = 0; i < 2; ++i)
+            {
+                const uint32_t v = 3 * j + i;
+                for (uint32_t k : {v, v + 1, v + 4, v + 3}) connects.push_back(k);
+            }
+    }
+};
+
+std::vector<uint32_t> values(const MIntArray& a)
+{
+    return Utils::toUnsignedVec(a);
+}
+
+MDagPath pathTo(const char* name)
+{
+    MSelectionList list;
+    MDagPath path;
+    EXPECT_TRUE(list.add(name));
+    EXPECT_TRUE(list.getDagPath(0, path));
+    return path;
+}
+
+} // namespace
+
+class UtilsTest : public hosttest::HostTest {};
+
+TEST_F(UtilsTest, Conversions)
+{
+    const MPointArray points = Utils::toMPointArray({1, 2, 3, 4, 5, 6, 7});
+    ASSERT_EQ(points.length(), 2u);
+    EXPECT_EQ(points[1], MPoint(4, 5, 6, 1));
+    EXPECT_EQ(Utils::toMPointArray({}).length(), 0u);
+    EXPECT_TRUE(Utils::almostEqual(1.0f, 1.0000001f, 1e-6f));
+    EXPECT_TRUE(Utils::almostEqual(2.0f, 2.0f, 0.0f));
+    EXPECT_FALSE(Utils::check(false, "grid"));
+    ASSERT_EQ(hosttest::errors().size(), 1u);
+    EXPECT_EQ(hosttest::errors()[0], "FAILED: grid");
+}
+
+TEST_F(UtilsTest, BuildRingsOfAGrid)
+{
+    Grid g;
+    Lists rings, faces;
+    ASSERT_TRUE(Utils::buildRings(g.points, g.connects, g.counts, rings, faces));
+    ASSERT_EQ(rings.size(), 9u);
+    ASSERT_EQ(faces.size(), 9u);
+    const size_t expectedRing[9] = {2, 3, 2, 3, 4, 3, 2, 3, 2};
+    const size_t expectedFaces[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
+    for (int v = 0; v < 9; ++v)
+    {
+        EXPECT_EQ(rings[v].size(), expectedRing[v]) << v;
+        EXPECT_EQ(faces[v].size(), expectedFaces[v]) << v;
+    }
+
+    // The same order as the vertex iterator of a real mesh of that layout.
+    ASSERT_TRUE(MGlobal::executeCommand("polyPlane -w 2 -h 2 -sx 2 -sy 2 -n grid"));
+    MSelectionList list;
+    list.add("gridShape");
+    MObject shape;
+    list.getDependNode(0, shape);
+    std::vector<MIntArray> meshRings;
+    ASSERT_TRUE(Utils::getRingVertices(shape, meshRings));
+    ASSERT_EQ(meshRings.size(), 9u);
+    for (int v = 0; v < 9; ++v) EXPECT_EQ(values(meshRings[v]), rings[v]) << v;
+
+    // The lists are appended to.
+    ASSERT_TRUE(Utils::buildRings(g.points, g.connects, g.counts, rings, faces));
+    EXPECT_EQ(rings.size(), 18u);
+    EXPECT_EQ(faces.size(), 18u);
+    EXPECT_EQ(rings[13], rings[4]);
+}
+
+TEST_F(UtilsTest, IsolatedVertexHasEmptyRings)
+{
+    Grid g;
+    g.points.insert(g.points.end(), {5, 5, 5});
+    Lists rings, faces;
+    ASSERT_TRUE(Utils::buildRings(g.points, g.connects, g.counts, rings, faces));
+    ASSERT_EQ(rings.size(), 10u);
+    EXPECT_TRUE(rings[9].empty());
+    EXPECT_TRUE(faces[9].empty());
+
+    MFnMeshData dataFn;
+    MObject data = dataFn.create();
+    MFnMesh meshFn;
+    meshFn.create(10, 4, Utils::toMPointArray(g.points), Utils::toMIntArray(g.counts), Utils::toMIntArray(g.connects),
+                  data);
+    std::vector<MIntArray> meshRings(3);
+    ASSERT_TRUE(Utils::getRingVertices(data, meshRings));
+    ASSERT_EQ(meshRings.size(), 10u);
+    EXPECT_EQ(meshRings[9].length(), 0u);
+    EXPECT_EQ(meshRings[4].length(), 4u);
+}
+
+TEST_F(UtilsTest, RingsOfANonMeshObject)
+{
+    std::vector<MIntArray> rings(2);
+    rings[0].append(7);
+    EXPECT_EQ(Utils::getRingVertices(MObject(), rings).statusCode(), MS::kInvalidParameter);
+    ASSERT_EQ(rings.size(), 2u);
+    EXPECT_EQ(rings[0].length(), 1u);
+}
+
+TEST_F(UtilsTest, ShapeNodeSkipsIntermediateShapes)
+{
+    ASSERT_TRUE(hosttest::loadPlugin());
+    ASSERT_TRUE(MGlobal::executeCommand("polyPlane -n plane"));
+    // The deformer leaves the original geometry in an intermediate shape under the same transform.
+    ASSERT_TRUE(MGlobal::executeCommand("deformer -type tvCorrectiveShape plane"));
+    MDagPath path = pathTo("plane");
+    unsigned int shapes = 0;
+    ASSERT_TRUE(path.numberOfShapesDirectlyBelow(shapes));
+    ASSERT_EQ(shapes, 2u);
+
+    ASSERT_TRUE(Utils::getShapeNode(path));
+    EXPECT_EQ(std::string(path.partialPathName().asChar()), "planeShape");
+    // Already on a mesh: left alone.
+    ASSERT_TRUE(Utils::getShapeNode(path));
+    EXPECT_EQ(std::string(path.partialPathName().asChar()), "planeShape");
+
+    // A transform whose only meshes are intermediate.
+    ASSERT_TRUE(MGlobal::executeCommand("setAttr planeShape.intermediateObject 1"));
+    path = pathTo("plane");
+    EXPECT_EQ(Utils::getShapeNode(path).statusCode(), MS::kFailure);
+    EXPECT_EQ(std::string(path.partialPathName().asChar()), "plane");
+    EXPECT_TRUE(hosttest::statusReports().empty());
+}
