@@ -70,10 +70,18 @@ struct Step
 
 const Step kLoadSteps[] = {
     {"MFnPlugin::registerNode", "tvCorrectiveShape", "registerDeformer: tovrik::CorrectiveShape"},
+    {"MFnPlugin::registerNode", "tvEyelidDeformer", "registerDeformer: tovrik::EyelidDeformer"},
+    {"MFnPlugin::registerNode", "tvStickyLips", "registerDeformer: tovrik::StickyLips"},
+    {"MFnPlugin::registerCommand", "tvEyelidDeformerCmd", "registerCommand: tovrik::EyelidDeformerCmd"},
+    {"MFnPlugin::registerNode", "tvPointSolver", "registerNode: tovrik::PointSolver"},
 };
 
 const Step kUnloadSteps[] = {
     {"MFnPlugin::deregisterNode", "tvCorrectiveShape", "deregisterDeformer: tovrik::CorrectiveShape"},
+    {"MFnPlugin::deregisterNode", "tvEyelidDeformer", "deregisterDeformer: tovrik::EyelidDeformer"},
+    {"MFnPlugin::deregisterNode", "tvStickyLips", "deregisterDeformer: tovrik::StickyLips"},
+    {"MFnPlugin::deregisterCommand", "tvEyelidDeformerCmd", "deregisterCommand: tovrik::EyelidDeformerCmd"},
+    {"MFnPlugin::deregisterNode", "tvPointSolver", "deregisterNode: tovrik::PointSolver"},
 };
 
 std::string entry(const Step& step)
