@@ -167,7 +167,8 @@ TEST_F(MFnMeshTest, VertexNormalsAverageThePolygons)
     MObject grid = gridData();
     MFnMesh gfn(grid);
     gfn.getVertexNormals(false, normals);
-    for (unsigned int v = 0; v < normals.length(); ++v) EXPECT_TRUE(MVector(normals[v]).isEquivalent(MVector(0, 0, 1), 1e-6));
+    for (unsigned int v = 0; v < normals.length(); ++v)
+        EXPECT_TRUE(MVector(normals[v]).isEquivalent(MVector(0, 0, 1), 1e-6));
 }
 
 TEST_F(MFnMeshTest, PointsAreReadAndWritten)
@@ -247,8 +248,8 @@ TEST_F(MFnMeshTest, ClosestIntersectionCastsBothFacesAndHonoursLimits)
     // Restricting the candidates to a face the ray does not cross misses.
     MIntArray faces = ints({0});
     MFloatPoint hit;
-    EXPECT_FALSE(fn.closestIntersection({1.5f, 0.5f, 4}, {0, 0, -1}, &faces, nullptr, false, MSpace::kObject, 100, false,
-                                        nullptr, hit, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(fn.closestIntersection({1.5f, 0.5f, 4}, {0, 0, -1}, &faces, nullptr, false, MSpace::kObject, 100,
+                                        false, nullptr, hit, nullptr, nullptr, nullptr, nullptr, nullptr));
     faces = ints({1});
     EXPECT_TRUE(fn.closestIntersection({1.5f, 0.5f, 4}, {0, 0, -1}, &faces, nullptr, false, MSpace::kObject, 100, false,
                                        nullptr, hit, nullptr, nullptr, nullptr, nullptr, nullptr));
@@ -344,7 +345,8 @@ TEST_F(MFnMeshTest, FacePointRingsWindTheCoarseQuadWhenReversed)
     MFnMeshData dataFn;
     MObject data = dataFn.create();
     MFloatPointArray pts;
-    for (const auto& p : {std::pair<float, float>{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {1, 1}})
+    for (const auto& p :
+         {std::pair<float, float>{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {1, 1}})
         pts.append(p.first, p.second, 0.0f);
     MFnMesh fn;
     ASSERT_TRUE(fn.create(9, 4, pts, ints({4, 4, 4, 4}), ints({0, 4, 8, 7, 1, 5, 8, 4, 2, 6, 8, 5, 3, 7, 8, 6}), data)

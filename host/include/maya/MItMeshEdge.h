@@ -7,7 +7,7 @@
 #include <memory>
 
 class MDagPath;
-namespace hostimpl { class MeshAccess; struct MeshTopology; }
+namespace hostimpl { class MeshCursor; }
 
 // Iterator over the edges of a mesh. Edges are numbered in order of first appearance walking
 // the polygons' sides; an edge's vertex 0 is where the side starts in its first polygon.
@@ -34,7 +34,5 @@ public:
     MStatus numConnectedFaces(int& faceCount) const;
 
 private:
-    std::unique_ptr<hostimpl::MeshAccess> m_mesh;
-    std::shared_ptr<const hostimpl::MeshTopology> m_topology;
-    int m_index = 0;
+    std::unique_ptr<hostimpl::MeshCursor> m_cursor;
 };

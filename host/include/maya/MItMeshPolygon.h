@@ -11,7 +11,7 @@
 #include <memory>
 
 class MDagPath;
-namespace hostimpl { class MeshAccess; struct MeshTopology; }
+namespace hostimpl { class MeshCursor; }
 
 // Iterator over the polygons of a mesh, in polygon index order. Triangles are the polygon's fan:
 // a polygon of n corners c0..c(n-1) has the n - 2 triangles (c0, c1, c2), (c0, c2, c3), ...
@@ -62,9 +62,6 @@ public:
                          const MString* uvSet = NULL, float tolerance = 0.0);
 
 private:
-    MStatus init(MStatus st);
     int currentFace() const;
-    std::unique_ptr<hostimpl::MeshAccess> m_mesh;
-    std::shared_ptr<const hostimpl::MeshTopology> m_topology;
-    int m_index = 0;
+    std::unique_ptr<hostimpl::MeshCursor> m_cursor;
 };

@@ -10,7 +10,7 @@
 #include <memory>
 
 class MDagPath;
-namespace hostimpl { class MeshAccess; struct MeshTopology; }
+namespace hostimpl { class MeshCursor; }
 
 // Iterator over the vertices of a mesh, in vertex index order.
 //
@@ -29,7 +29,8 @@ class MItMeshVertex
 {
 public:
     MItMeshVertex(MObject& polyObject, MStatus* ReturnStatus = NULL);
-    MItMeshVertex(const MDagPath& polyObject, const MObject& component = MObject::kNullObj, MStatus* ReturnStatus = NULL);
+    MItMeshVertex(const MDagPath& polyObject, const MObject& component = MObject::kNullObj,
+                  MStatus* ReturnStatus = NULL);
     virtual ~MItMeshVertex();
 
     bool isDone(MStatus* ReturnStatus = NULL);
@@ -59,8 +60,5 @@ public:
     MStatus getUV(float2& uvPoint, const MString* uvSet = NULL);
 
 private:
-    MStatus init(MStatus st);
-    std::unique_ptr<hostimpl::MeshAccess> m_mesh;
-    std::shared_ptr<const hostimpl::MeshTopology> m_topology;
-    int m_index = 0;
+    std::unique_ptr<hostimpl::MeshCursor> m_cursor;
 };

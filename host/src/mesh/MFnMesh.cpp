@@ -110,8 +110,7 @@ MStatus MFnMesh::setObject(const MDagPath& path)
 
 namespace {
 
-template <class PointArray>
-MStatus buildGeometry(int numVertices, int numPolygons, const PointArray& points, const MIntArray& counts,
+MStatus buildGeometry(int numVertices, int numPolygons, const MFloatPointArray& points, const MIntArray& counts,
                       const MIntArray& connects, MeshGeometry& g)
 {
     if (numVertices < 0 || numPolygons < 0 || points.length() < static_cast<unsigned int>(numVertices) ||
@@ -127,10 +126,8 @@ MStatus buildGeometry(int numVertices, int numPolygons, const PointArray& points
     for (unsigned int i = 0; i < connects.length(); ++i)
         if (connects[i] < 0 || connects[i] >= numVertices) return MS::kInvalidParameter;
     g = MeshGeometry();
-    g.points.reserve(numVertices);
-    for (int i = 0; i < numVertices; ++i)
-        g.points.emplace_back(static_cast<float>(points[i].x), static_cast<float>(points[i].y),
-                              static_cast<float>(points[i].z));
+    g.points.assign(points.hostData().begin(), points.hostData().begin() + numVertices);
+    for (MFloatPoint& p : g.points) p.w = 1.0f;
     g.faceCounts = counts.hostData();
     g.faceConnects = connects.hostData();
     hostimpl::MeshUVSet map1;
@@ -190,15 +187,11 @@ MObject MFnMesh::create(int numVertices, int numPolygons, const MPointArray& ver
                         const MIntArray& polygonCounts, const MIntArray& polygonConnects, MObject parentOrOwner,
                         MStatus* ReturnStatus)
 {
-    MeshGeometry g;
-    MStatus st = hostimpl::faultFor("MFnMesh::create");
-    if (st) st = buildGeometry(numVertices, numPolygons, vertexArray, polygonCounts, polygonConnects, g);
-    if (!st)
-    {
-        if (ReturnStatus) *ReturnStatus = st;
-        return MObject();
-    }
-    return createFrom(&g, parentOrOwner, ReturnStatus);
+    // The mesh keeps single-precision points either way.
+    MFloatPointArray points;
+    points.hostData().reserve(vertexArray.length());
+    for (unsigned int i = 0; i < vertexArray.length(); ++i) points.append(MeshAccess::toFloat(vertexArray[i]));
+    return create(numVertices, numPolygons, points, polygonCounts, polygonConnects, parentOrOwner, ReturnStatus);
 }
 
 MObject MFnMesh::copy(const MObject& source, MObject parentOrOwner, MStatus* ReturnStatus)
@@ -277,83 +270,37 @@ MStatus MFnMesh::getPoints(MFloatPointArray& vertexArray, MSpace::Space space) c
 
 MStatus MFnMesh::getPoints(MPointArray& vertexArray, MSpace::Space space) const
 {
-    const MeshGeometry* g = m_mesh->geometry();
-    if (!g) return MS::kFailure;
-    auto& out = vertexArray.hostData();
-    out.resize(g->points.size());
-    for (size_t i = 0; i < g->points.size(); ++i)
-    {
-        const MFloatPoint& p = g->points[i];
-        out[i] = m_mesh->toSpace(MPoint(p.x, p.y, p.z), space);
-    }
-    return MS::kSuccess;
+    return m_mesh->getPoints(vertexArray, space);
 }
-
-namespace {
-template <class PointArray>
-MStatus writePoints(MeshAccess& mesh, const PointArray& points, MSpace::Space space)
-{
-    const MeshGeometry* current = mesh.geometry();
-    if (!current) return MS::kFailure;
-    if (points.length() < current->points.size()) return MS::kInvalidParameter;
-    MeshGeometry* g = mesh.edit();
-    if (!g) return MS::kFailure;
-    for (size_t i = 0; i < g->points.size(); ++i)
-    {
-        const MPoint p = mesh.fromSpace(MPoint(points[static_cast<unsigned int>(i)].x, points[static_cast<unsigned int>(i)].y,
-                                               points[static_cast<unsigned int>(i)].z),
-                                        space);
-        g->points[i] = MFloatPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
-    }
-    g->touchPoints();
-    mesh.commit();
-    return MS::kSuccess;
-}
-} // namespace
 
 MStatus MFnMesh::setPoints(MFloatPointArray& vertexArray, MSpace::Space space)
 {
-    return writePoints(*m_mesh, vertexArray, space);
+    return m_mesh->setPoints(vertexArray, space);
 }
 
-MStatus MFnMesh::setPoints(MPointArray& vertexArray, MSpace::Space space)
-{
-    return writePoints(*m_mesh, vertexArray, space);
-}
+MStatus MFnMesh::setPoints(MPointArray& vertexArray, MSpace::Space space) { return m_mesh->setPoints(vertexArray, space); }
 
 MStatus MFnMesh::getPoint(int vertexId, MPoint& pos, MSpace::Space space) const
 {
-    const MeshGeometry* g = m_mesh->geometry();
-    if (!g || vertexId < 0 || vertexId >= static_cast<int>(g->points.size())) return MS::kFailure;
-    const MFloatPoint& p = g->points[vertexId];
-    pos = m_mesh->toSpace(MPoint(p.x, p.y, p.z), space);
-    return MS::kSuccess;
+    return m_mesh->getPoint(vertexId, pos, space);
 }
 
 MStatus MFnMesh::getPoint(int vertexId, MFloatPoint& pos, MSpace::Space space) const
 {
     MPoint p;
-    const MStatus st = getPoint(vertexId, p, space);
-    if (st) pos = MFloatPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+    const MStatus st = m_mesh->getPoint(vertexId, p, space);
+    if (st) pos = MeshAccess::toFloat(p);
     return st;
 }
 
 MStatus MFnMesh::setPoint(int vertexId, const MPoint& pos, MSpace::Space space)
 {
-    const MeshGeometry* current = m_mesh->geometry();
-    if (!current || vertexId < 0 || vertexId >= static_cast<int>(current->points.size())) return MS::kFailure;
-    MeshGeometry* g = m_mesh->edit();
-    if (!g) return MS::kFailure;
-    const MPoint p = m_mesh->fromSpace(pos, space);
-    g->points[vertexId] = MFloatPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
-    g->touchPoints();
-    m_mesh->commit();
-    return MS::kSuccess;
+    return m_mesh->setPoint(vertexId, pos, space);
 }
 
 MStatus MFnMesh::setPoint(int vertexId, const MFloatPoint& pos, MSpace::Space space)
 {
-    return setPoint(vertexId, MPoint(pos.x, pos.y, pos.z), space);
+    return m_mesh->setPoint(vertexId, MPoint(pos.x, pos.y, pos.z), space);
 }
 
 MStatus MFnMesh::getPolygonVertices(int polygonId, MIntArray& vertexList) const

@@ -83,12 +83,10 @@ int MItGeometry::exactCount(MStatus* ReturnStatus) { return count(ReturnStatus);
 
 MPoint MItGeometry::position(MSpace::Space space, MStatus* ReturnStatus) const
 {
-    const MeshGeometry* g = m_mesh->geometry();
-    const bool ok = g && m_index < m_count && m_index < static_cast<int>(g->points.size());
-    if (ReturnStatus) *ReturnStatus = ok ? MS::kSuccess : MS::kFailure;
-    if (!ok) return MPoint();
-    const MFloatPoint& p = g->points[m_index];
-    return m_mesh->toSpace(MPoint(p.x, p.y, p.z), space);
+    MPoint p;
+    const MStatus st = m_index < m_count ? m_mesh->getPoint(m_index, p, space) : MStatus(MS::kFailure);
+    if (ReturnStatus) *ReturnStatus = st;
+    return p;
 }
 
 MVector MItGeometry::normal(MSpace::Space space, MStatus* ReturnStatus) const
@@ -103,44 +101,16 @@ MVector MItGeometry::normal(MSpace::Space space, MStatus* ReturnStatus) const
 
 MStatus MItGeometry::setPosition(const MPoint& point, MSpace::Space space)
 {
-    const MeshGeometry* current = m_mesh->geometry();
-    if (!current || m_index >= m_count || m_index >= static_cast<int>(current->points.size())) return MS::kFailure;
-    MeshGeometry* g = m_mesh->edit();
-    if (!g) return MS::kFailure;
-    const MPoint p = m_mesh->fromSpace(point, space);
-    g->points[m_index] = MFloatPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
-    g->touchPoints();
-    m_mesh->commit();
-    return MS::kSuccess;
+    if (m_index >= m_count) return MS::kFailure;
+    return m_mesh->setPoint(m_index, point, space);
 }
 
 MStatus MItGeometry::allPositions(MPointArray& positions, MSpace::Space space) const
 {
-    const MeshGeometry* g = m_mesh->geometry();
-    if (!g) return MS::kFailure;
-    auto& out = positions.hostData();
-    out.resize(g->points.size());
-    for (size_t i = 0; i < g->points.size(); ++i)
-    {
-        const MFloatPoint& p = g->points[i];
-        out[i] = m_mesh->toSpace(MPoint(p.x, p.y, p.z), space);
-    }
-    return MS::kSuccess;
+    return m_mesh->getPoints(positions, space);
 }
 
 MStatus MItGeometry::setAllPositions(const MPointArray& positions, MSpace::Space space)
 {
-    const MeshGeometry* current = m_mesh->geometry();
-    if (!current) return MS::kFailure;
-    if (positions.length() < current->points.size()) return MS::kInvalidParameter;
-    MeshGeometry* g = m_mesh->edit();
-    if (!g) return MS::kFailure;
-    for (size_t i = 0; i < g->points.size(); ++i)
-    {
-        const MPoint p = m_mesh->fromSpace(positions[static_cast<unsigned int>(i)], space);
-        g->points[i] = MFloatPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
-    }
-    g->touchPoints();
-    m_mesh->commit();
-    return MS::kSuccess;
+    return m_mesh->setPoints(positions, space);
 }

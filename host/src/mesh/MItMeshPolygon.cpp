@@ -9,119 +9,95 @@ using hostimpl::MeshAccess;
 using hostimpl::MeshGeometry;
 using hostimpl::MeshTopology;
 
-MItMeshPolygon::MItMeshPolygon(MObject& polyObject, MStatus* ReturnStatus) : m_mesh(std::make_unique<MeshAccess>())
+MItMeshPolygon::MItMeshPolygon(MObject& polyObject, MStatus* ReturnStatus)
+    : m_cursor(std::make_unique<hostimpl::MeshCursor>(hostimpl::MeshCursor::Items::Polygons))
 {
-    const MStatus st = init(m_mesh->attach(polyObject));
+    const MStatus st = m_cursor->start(m_cursor->mesh.attach(polyObject));
     if (ReturnStatus) *ReturnStatus = st;
 }
 
 MItMeshPolygon::MItMeshPolygon(const MDagPath& polyObject, const MObject& component, MStatus* ReturnStatus)
-    : m_mesh(std::make_unique<MeshAccess>())
+    : m_cursor(std::make_unique<hostimpl::MeshCursor>(hostimpl::MeshCursor::Items::Polygons))
 {
-    const MStatus st = init(m_mesh->attach(polyObject));
+    const MStatus st = m_cursor->start(m_cursor->mesh.attach(polyObject));
     if (ReturnStatus) *ReturnStatus = st;
 }
 
 MItMeshPolygon::~MItMeshPolygon() = default;
 
-MStatus MItMeshPolygon::init(MStatus st)
-{
-    m_index = 0;
-    m_topology.reset();
-    if (st) m_topology = m_mesh->topology();
-    if (!m_topology)
-    {
-        m_mesh->detach();
-        return st ? MStatus(MS::kFailure) : st;
-    }
-    return MS::kSuccess;
-}
-
-int MItMeshPolygon::currentFace() const
-{
-    const MeshTopology* t = m_topology.get();
-    if (!t || m_index < 0 || m_index >= t->numFaces) return -1;
-    const MeshGeometry* g = m_mesh->geometry();
-    if (!g || static_cast<size_t>(t->faceOffsets[t->numFaces]) > g->faceConnects.size()) return -1;
-    return m_index;
-}
-
 bool MItMeshPolygon::isDone(MStatus* ReturnStatus)
 {
-    if (ReturnStatus) *ReturnStatus = m_topology ? MS::kSuccess : MS::kFailure;
-    return !m_topology || m_index >= m_topology->numFaces;
+    if (ReturnStatus) *ReturnStatus = m_cursor->status();
+    return m_cursor->isDone();
 }
 
-MStatus MItMeshPolygon::next()
-{
-    if (!m_topology) return MS::kFailure;
-    if (m_index < m_topology->numFaces) ++m_index;
-    return MS::kSuccess;
-}
+MStatus MItMeshPolygon::next() { return m_cursor->next(); }
 
-MStatus MItMeshPolygon::reset()
-{
-    if (!m_topology) return MS::kFailure;
-    m_topology = m_mesh->topology();
-    m_index = 0;
-    return m_topology ? MS::kSuccess : MS::kFailure;
-}
+// Picks up topology changes since the iteration started.
+MStatus MItMeshPolygon::reset() { return m_cursor->reset(); }
 
 MStatus MItMeshPolygon::reset(MObject& polyObject, const MObject& component)
 {
-    return init(m_mesh->attach(polyObject));
+    return m_cursor->start(m_cursor->mesh.attach(polyObject));
 }
 
 unsigned int MItMeshPolygon::count(MStatus* ReturnStatus)
 {
-    if (ReturnStatus) *ReturnStatus = m_topology ? MS::kSuccess : MS::kFailure;
-    return m_topology ? m_topology->numFaces : 0;
+    if (ReturnStatus) *ReturnStatus = m_cursor->status();
+    return static_cast<unsigned int>(m_cursor->count());
 }
 
 unsigned int MItMeshPolygon::index(MStatus* ReturnStatus)
 {
-    if (ReturnStatus) *ReturnStatus = m_topology ? MS::kSuccess : MS::kFailure;
-    return static_cast<unsigned int>(m_index);
+    if (ReturnStatus) *ReturnStatus = m_cursor->status();
+    return static_cast<unsigned int>(m_cursor->index);
 }
 
-MStatus MItMeshPolygon::setIndex(int index, int& prevIndex)
+MStatus MItMeshPolygon::setIndex(int index, int& prevIndex) { return m_cursor->setIndex(index, prevIndex); }
+
+// The polygon the iterator stands on, or -1 (done, detached, or the mesh changed under it).
+int MItMeshPolygon::currentFace() const
 {
-    if (!m_topology || index < 0 || index >= m_topology->numFaces) return MS::kFailure;
-    prevIndex = m_index;
-    m_index = index;
-    return MS::kSuccess;
+    const MeshTopology* t = m_cursor->topology.get();
+    if (!t || m_cursor->index < 0 || m_cursor->index >= t->numFaces) return -1;
+    const MeshGeometry* g = m_cursor->mesh.geometry();
+    if (!g || static_cast<size_t>(t->faceOffsets[t->numFaces]) > g->faceConnects.size()) return -1;
+    return m_cursor->index;
 }
 
 unsigned int MItMeshPolygon::polygonVertexCount(MStatus* ReturnStatus)
 {
     const int f = currentFace();
     if (ReturnStatus) *ReturnStatus = f >= 0 ? MS::kSuccess : MS::kFailure;
-    return f >= 0 ? m_topology->faceOffsets[f + 1] - m_topology->faceOffsets[f] : 0;
+    return f >= 0 ? m_cursor->topology->faceOffsets[f + 1] - m_cursor->topology->faceOffsets[f] : 0;
 }
 
 MStatus MItMeshPolygon::getVertices(MIntArray& vertices)
 {
     const int f = currentFace();
     if (f < 0) return MS::kFailure;
-    const auto& c = m_mesh->geometry()->faceConnects;
-    vertices.hostData().assign(c.begin() + m_topology->faceOffsets[f], c.begin() + m_topology->faceOffsets[f + 1]);
+    const auto& c = m_cursor->mesh.geometry()->faceConnects;
+    vertices.hostData().assign(c.begin() + m_cursor->topology->faceOffsets[f],
+                               c.begin() + m_cursor->topology->faceOffsets[f + 1]);
     return MS::kSuccess;
 }
 
 int MItMeshPolygon::vertexIndex(int index, MStatus* ReturnStatus)
 {
     const int f = currentFace();
-    const bool ok = f >= 0 && index >= 0 && index < m_topology->faceOffsets[f + 1] - m_topology->faceOffsets[f];
+    const bool ok =
+        f >= 0 && index >= 0 && index < m_cursor->topology->faceOffsets[f + 1] - m_cursor->topology->faceOffsets[f];
     if (ReturnStatus) *ReturnStatus = ok ? MS::kSuccess : MS::kFailure;
-    return ok ? m_mesh->geometry()->faceConnects[m_topology->faceOffsets[f] + index] : -1;
+    return ok ? m_cursor->mesh.geometry()->faceConnects[m_cursor->topology->faceOffsets[f] + index] : -1;
 }
 
 MStatus MItMeshPolygon::getEdges(MIntArray& edges)
 {
     const int f = currentFace();
     if (f < 0) return MS::kFailure;
-    const auto& e = m_topology->faceVertexEdge;
-    edges.hostData().assign(e.begin() + m_topology->faceOffsets[f], e.begin() + m_topology->faceOffsets[f + 1]);
+    const auto& e = m_cursor->topology->faceVertexEdge;
+    edges.hostData().assign(e.begin() + m_cursor->topology->faceOffsets[f],
+                            e.begin() + m_cursor->topology->faceOffsets[f + 1]);
     return MS::kSuccess;
 }
 
@@ -129,7 +105,7 @@ MStatus MItMeshPolygon::getConnectedFaces(MIntArray& faces)
 {
     const int f = currentFace();
     if (f < 0) return MS::kFailure;
-    const MeshTopology& t = *m_topology;
+    const MeshTopology& t = *m_cursor->topology;
     faces.clear();
     for (int c = t.faceOffsets[f]; c < t.faceOffsets[f + 1]; ++c)
     {
@@ -163,7 +139,7 @@ MPoint MItMeshPolygon::point(int index, MSpace::Space space, MStatus* ReturnStat
     MStatus st;
     const int v = vertexIndex(index, &st);
     MPoint p;
-    if (st && !cornerPoint(*m_mesh, v, space, p)) st = MS::kFailure;
+    if (st && !cornerPoint(m_cursor->mesh, v, space, p)) st = MS::kFailure;
     if (ReturnStatus) *ReturnStatus = st;
     return p;
 }
@@ -178,7 +154,7 @@ MStatus MItMeshPolygon::getPoints(MPointArray& pointArray, MSpace::Space space, 
         for (unsigned int i = 0; i < verts.length() && st; ++i)
         {
             MPoint p;
-            if (!cornerPoint(*m_mesh, verts[i], space, p)) st = MS::kFailure;
+            if (!cornerPoint(m_cursor->mesh, verts[i], space, p)) st = MS::kFailure;
             pointArray.append(p);
         }
     }
@@ -205,7 +181,8 @@ MStatus MItMeshPolygon::getNormal(MVector& normal, MSpace::Space space) const
 {
     const int f = currentFace();
     if (f < 0) return MS::kFailure;
-    normal = m_mesh->normalToSpace(hostimpl::polygonAreaNormal(*m_mesh->geometry(), *m_topology, f).normal(), space);
+    normal = m_cursor->mesh.normalToSpace(
+        hostimpl::polygonAreaNormal(*m_cursor->mesh.geometry(), *m_cursor->topology, f).normal(), space);
     return MS::kSuccess;
 }
 
@@ -225,10 +202,10 @@ bool MItMeshPolygon::onBoundary(MStatus* ReturnStatus)
     const int f = currentFace();
     if (ReturnStatus) *ReturnStatus = f >= 0 ? MS::kSuccess : MS::kFailure;
     if (f < 0) return false;
-    for (int c = m_topology->faceOffsets[f]; c < m_topology->faceOffsets[f + 1]; ++c)
+    for (int c = m_cursor->topology->faceOffsets[f]; c < m_cursor->topology->faceOffsets[f + 1]; ++c)
     {
-        const int e = m_topology->faceVertexEdge[c];
-        if (e >= 0 && m_topology->edgeOnBoundary(e)) return true;
+        const int e = m_cursor->topology->faceVertexEdge[c];
+        if (e >= 0 && m_cursor->topology->edgeOnBoundary(e)) return true;
     }
     return false;
 }
@@ -237,7 +214,7 @@ MStatus MItMeshPolygon::numTriangles(int& triCount) const
 {
     const int f = currentFace();
     if (f < 0) return MS::kFailure;
-    triCount = m_topology->faceTriangleOffsets[f + 1] - m_topology->faceTriangleOffsets[f];
+    triCount = m_cursor->topology->faceTriangleOffsets[f + 1] - m_cursor->topology->faceTriangleOffsets[f];
     return MS::kSuccess;
 }
 
@@ -246,15 +223,15 @@ MStatus MItMeshPolygon::getTriangle(int localTriIndex, MPointArray& points, MInt
 {
     int n = 0;
     if (!numTriangles(n) || localTriIndex < 0 || localTriIndex >= n) return MS::kFailure;
-    const auto& c = m_mesh->geometry()->faceConnects;
-    const int b = m_topology->faceOffsets[m_index];
+    const auto& c = m_cursor->mesh.geometry()->faceConnects;
+    const int b = m_cursor->topology->faceOffsets[m_cursor->index];
     const int ids[3] = {c[b], c[b + localTriIndex + 1], c[b + localTriIndex + 2]};
     points.clear();
     vertexList.clear();
     for (int v : ids)
     {
         MPoint p;
-        if (!cornerPoint(*m_mesh, v, space, p)) return MS::kFailure;
+        if (!cornerPoint(m_cursor->mesh, v, space, p)) return MS::kFailure;
         points.append(p);
         vertexList.append(v);
     }
@@ -306,7 +283,7 @@ bool MItMeshPolygon::hasUVs(MStatus* ReturnStatus) const
 {
     const int f = currentFace();
     std::vector<int> ids;
-    const bool ok = f >= 0 && cornerUVs(*m_mesh, *m_topology, f, nullptr, ids);
+    const bool ok = f >= 0 && cornerUVs(m_cursor->mesh, *m_cursor->topology, f, nullptr, ids);
     if (ReturnStatus) *ReturnStatus = ok ? MS::kSuccess : MS::kFailure;
     return ok && !ids.empty() && std::find(ids.begin(), ids.end(), -1) == ids.end();
 }
@@ -315,7 +292,7 @@ bool MItMeshPolygon::hasUVs(const MString& uvSet, MStatus* ReturnStatus) const
 {
     const int f = currentFace();
     std::vector<int> ids;
-    const bool ok = f >= 0 && cornerUVs(*m_mesh, *m_topology, f, &uvSet, ids);
+    const bool ok = f >= 0 && cornerUVs(m_cursor->mesh, *m_cursor->topology, f, &uvSet, ids);
     if (ReturnStatus) *ReturnStatus = ok ? MS::kSuccess : MS::kFailure;
     return ok && !ids.empty() && std::find(ids.begin(), ids.end(), -1) == ids.end();
 }
@@ -324,8 +301,8 @@ MStatus MItMeshPolygon::getUVs(MFloatArray& uArray, MFloatArray& vArray, const M
 {
     const int f = currentFace();
     std::vector<int> ids;
-    if (f < 0 || !cornerUVs(*m_mesh, *m_topology, f, uvSet, ids)) return MS::kFailure;
-    const hostimpl::MeshUVSet* set = hostimpl::findUVSet(*m_mesh->geometry(), uvSet ? uvSet->asChar() : nullptr);
+    if (f < 0 || !cornerUVs(m_cursor->mesh, *m_cursor->topology, f, uvSet, ids)) return MS::kFailure;
+    const hostimpl::MeshUVSet* set = hostimpl::findUVSet(*m_cursor->mesh.geometry(), uvSet ? uvSet->asChar() : nullptr);
     uArray.clear();
     vArray.clear();
     for (int id : ids)
@@ -341,9 +318,9 @@ MStatus MItMeshPolygon::getUV(int vertex, float2& uvPoint, const MString* uvSet)
 {
     const int f = currentFace();
     std::vector<int> ids;
-    if (f < 0 || !cornerUVs(*m_mesh, *m_topology, f, uvSet, ids)) return MS::kFailure;
+    if (f < 0 || !cornerUVs(m_cursor->mesh, *m_cursor->topology, f, uvSet, ids)) return MS::kFailure;
     if (vertex < 0 || vertex >= static_cast<int>(ids.size()) || ids[vertex] < 0) return MS::kFailure;
-    const hostimpl::MeshUVSet* set = hostimpl::findUVSet(*m_mesh->geometry(), uvSet ? uvSet->asChar() : nullptr);
+    const hostimpl::MeshUVSet* set = hostimpl::findUVSet(*m_cursor->mesh.geometry(), uvSet ? uvSet->asChar() : nullptr);
     uvPoint[0] = set->u[ids[vertex]];
     uvPoint[1] = set->v[ids[vertex]];
     return MS::kSuccess;
@@ -353,7 +330,7 @@ MStatus MItMeshPolygon::getUVIndex(int vertex, int& index, const MString* uvSet)
 {
     const int f = currentFace();
     std::vector<int> ids;
-    if (f < 0 || !cornerUVs(*m_mesh, *m_topology, f, uvSet, ids)) return MS::kFailure;
+    if (f < 0 || !cornerUVs(m_cursor->mesh, *m_cursor->topology, f, uvSet, ids)) return MS::kFailure;
     if (vertex < 0 || vertex >= static_cast<int>(ids.size()) || ids[vertex] < 0) return MS::kFailure;
     index = ids[vertex];
     return MS::kSuccess;
@@ -364,13 +341,13 @@ MStatus MItMeshPolygon::getPointAtUV(MPoint& pt, float2& uvPoint, MSpace::Space 
 {
     const int f = currentFace();
     std::vector<int> ids;
-    if (f < 0 || !cornerUVs(*m_mesh, *m_topology, f, uvSet, ids)) return MS::kFailure;
+    if (f < 0 || !cornerUVs(m_cursor->mesh, *m_cursor->topology, f, uvSet, ids)) return MS::kFailure;
     if (ids.size() < 3 || std::find(ids.begin(), ids.end(), -1) != ids.end()) return MS::kFailure;
-    const hostimpl::MeshUVSet* set = hostimpl::findUVSet(*m_mesh->geometry(), uvSet ? uvSet->asChar() : nullptr);
+    const hostimpl::MeshUVSet* set = hostimpl::findUVSet(*m_cursor->mesh.geometry(), uvSet ? uvSet->asChar() : nullptr);
     const double slack = std::max(static_cast<double>(tolerance), 1e-6);
     const double pu = uvPoint[0], pv = uvPoint[1];
-    const auto& c = m_mesh->geometry()->faceConnects;
-    const int b = m_topology->faceOffsets[f];
+    const auto& c = m_cursor->mesh.geometry()->faceConnects;
+    const int b = m_cursor->topology->faceOffsets[f];
     for (size_t k = 1; k + 1 < ids.size(); ++k)
     {
         const int t[3] = {0, static_cast<int>(k), static_cast<int>(k + 1)};
@@ -385,9 +362,9 @@ MStatus MItMeshPolygon::getPointAtUV(MPoint& pt, float2& uvPoint, MSpace::Space 
         if (s < -slack || r < -slack || s + r > 1 + slack) continue;
         MPoint p[3];
         for (int i = 0; i < 3; ++i)
-            if (!cornerPoint(*m_mesh, c[b + t[i]], MSpace::kObject, p[i])) return MS::kFailure;
+            if (!cornerPoint(m_cursor->mesh, c[b + t[i]], MSpace::kObject, p[i])) return MS::kFailure;
         const MPoint objectPoint = p[0] + (p[1] - p[0]) * s + (p[2] - p[0]) * r;
-        pt = m_mesh->toSpace(objectPoint, space);
+        pt = m_cursor->mesh.toSpace(objectPoint, space);
         return MS::kSuccess;
     }
     return MS::kFailure;

@@ -7,79 +7,51 @@
 
 using hostimpl::MeshAccess;
 
-MItMeshVertex::MItMeshVertex(MObject& polyObject, MStatus* ReturnStatus) : m_mesh(std::make_unique<MeshAccess>())
+MItMeshVertex::MItMeshVertex(MObject& polyObject, MStatus* ReturnStatus)
+    : m_cursor(std::make_unique<hostimpl::MeshCursor>(hostimpl::MeshCursor::Items::Vertices))
 {
-    const MStatus st = init(m_mesh->attach(polyObject));
+    const MStatus st = m_cursor->start(m_cursor->mesh.attach(polyObject));
     if (ReturnStatus) *ReturnStatus = st;
 }
 
 MItMeshVertex::MItMeshVertex(const MDagPath& polyObject, const MObject& component, MStatus* ReturnStatus)
-    : m_mesh(std::make_unique<MeshAccess>())
+    : m_cursor(std::make_unique<hostimpl::MeshCursor>(hostimpl::MeshCursor::Items::Vertices))
 {
-    const MStatus st = init(m_mesh->attach(polyObject));
+    const MStatus st = m_cursor->start(m_cursor->mesh.attach(polyObject));
     if (ReturnStatus) *ReturnStatus = st;
 }
 
 MItMeshVertex::~MItMeshVertex() = default;
 
-MStatus MItMeshVertex::init(MStatus st)
-{
-    m_index = 0;
-    m_topology.reset();
-    if (st) m_topology = m_mesh->topology();
-    if (!m_topology)
-    {
-        m_mesh->detach();
-        return st ? MStatus(MS::kFailure) : st;
-    }
-    return MS::kSuccess;
-}
-
 bool MItMeshVertex::isDone(MStatus* ReturnStatus)
 {
-    if (ReturnStatus) *ReturnStatus = m_topology ? MS::kSuccess : MS::kFailure;
-    return !m_topology || m_index >= m_topology->numVertices;
+    if (ReturnStatus) *ReturnStatus = m_cursor->status();
+    return m_cursor->isDone();
 }
 
-MStatus MItMeshVertex::next()
-{
-    if (!m_topology) return MS::kFailure;
-    if (m_index < m_topology->numVertices) ++m_index;
-    return MS::kSuccess;
-}
+MStatus MItMeshVertex::next() { return m_cursor->next(); }
 
-MStatus MItMeshVertex::reset()
-{
-    if (!m_topology) return MS::kFailure;
-    m_topology = m_mesh->topology();  // pick up topology changes since construction
-    m_index = 0;
-    return m_topology ? MS::kSuccess : MS::kFailure;
-}
+// Picks up topology changes since the iteration started.
+MStatus MItMeshVertex::reset() { return m_cursor->reset(); }
 
 MStatus MItMeshVertex::reset(MObject& polyObject, const MObject& component)
 {
-    return init(m_mesh->attach(polyObject));
+    return m_cursor->start(m_cursor->mesh.attach(polyObject));
 }
 
 int MItMeshVertex::count(MStatus* ReturnStatus)
 {
-    if (ReturnStatus) *ReturnStatus = m_topology ? MS::kSuccess : MS::kFailure;
-    return m_topology ? m_topology->numVertices : 0;
+    if (ReturnStatus) *ReturnStatus = m_cursor->status();
+    return static_cast<int>(m_cursor->count());
 }
 
 int MItMeshVertex::index(MStatus* ReturnStatus)
 {
-    if (ReturnStatus) *ReturnStatus = m_topology ? MS::kSuccess : MS::kFailure;
-    return m_index;
+    if (ReturnStatus) *ReturnStatus = m_cursor->status();
+    return static_cast<int>(m_cursor->index);
 }
 
-MStatus MItMeshVertex::setIndex(int index, int& prevIndex)
-{
-    if (!m_topology || index < 0 || index >= m_topology->numVertices) return MS::kFailure;
-    prevIndex = m_index;
-    m_index = index;
-    return MS::kSuccess;
-}
+MStatus MItMeshVertex::setIndex(int index, int& prevIndex) { return m_cursor->setIndex(index, prevIndex); }
 
 namespace {
 // The vertex the iterator stands on, or -1 (done, detached, or the mesh shrank under it).
@@ -94,24 +66,17 @@ int current(const MeshAccess& mesh, const hostimpl::MeshTopology* t, int index)
 
 MPoint MItMeshVertex::position(MSpace::Space space, MStatus* ReturnStatus)
 {
-    const int v = current(*m_mesh, m_topology.get(), m_index);
-    if (ReturnStatus) *ReturnStatus = v >= 0 ? MS::kSuccess : MS::kFailure;
-    if (v < 0) return MPoint();
-    const MFloatPoint& p = m_mesh->geometry()->points[v];
-    return m_mesh->toSpace(MPoint(p.x, p.y, p.z), space);
+    const int v = current(m_cursor->mesh, m_cursor->topology.get(), m_cursor->index);
+    MPoint p;
+    const MStatus st = v >= 0 ? m_cursor->mesh.getPoint(v, p, space) : MStatus(MS::kFailure);
+    if (ReturnStatus) *ReturnStatus = st;
+    return p;
 }
 
 MStatus MItMeshVertex::setPosition(const MPoint& point, MSpace::Space space)
 {
-    const int v = current(*m_mesh, m_topology.get(), m_index);
-    if (v < 0) return MS::kFailure;
-    hostimpl::MeshGeometry* g = m_mesh->edit();
-    if (!g) return MS::kFailure;
-    const MPoint p = m_mesh->fromSpace(point, space);
-    g->points[v] = MFloatPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
-    g->touchPoints();
-    m_mesh->commit();
-    return MS::kSuccess;
+    const int v = current(m_cursor->mesh, m_cursor->topology.get(), m_cursor->index);
+    return v >= 0 ? m_cursor->mesh.setPoint(v, point, space) : MStatus(MS::kFailure);
 }
 
 MStatus MItMeshVertex::translateBy(const MVector& vector, MSpace::Space space)
@@ -122,13 +87,14 @@ MStatus MItMeshVertex::translateBy(const MVector& vector, MSpace::Space space)
     return setPosition(p + vector, space);
 }
 
-MStatus MItMeshVertex::updateSurface() { return m_topology ? MS::kSuccess : MS::kFailure; }
+MStatus MItMeshVertex::updateSurface() { return m_cursor->topology ? MS::kSuccess : MS::kFailure; }
 
 MStatus MItMeshVertex::getNormal(MVector& vectorNormal, MSpace::Space space)
 {
-    const int v = current(*m_mesh, m_topology.get(), m_index);
+    const int v = current(m_cursor->mesh, m_cursor->topology.get(), m_cursor->index);
     if (v < 0) return MS::kFailure;
-    vectorNormal = m_mesh->normalToSpace(hostimpl::vertexNormal(*m_mesh->geometry(), *m_topology, v), space);
+    vectorNormal =
+        m_cursor->mesh.normalToSpace(hostimpl::vertexNormal(*m_cursor->mesh.geometry(), *m_cursor->topology, v), space);
     return MS::kSuccess;
 }
 
@@ -145,61 +111,61 @@ MStatus copyRange(const hostimpl::MeshTopology* t, int v, const std::vector<int>
 MStatus MItMeshVertex::getConnectedVertices(MIntArray& vertexList)
 {
     // Tests make the query fail for one vertex (its index as the key).
-    const MStatus fault = hostimpl::faultFor("MItMeshVertex::getConnectedVertices", std::to_string(m_index));
+    const MStatus fault = hostimpl::faultFor("MItMeshVertex::getConnectedVertices", std::to_string(m_cursor->index));
     if (!fault) return fault;
-    const auto* t = m_topology.get();
-    return t ? copyRange(t, m_index, t->ringOffsets, t->ringVertices, vertexList) : MStatus(MS::kFailure);
+    const auto* t = m_cursor->topology.get();
+    return t ? copyRange(t, m_cursor->index, t->ringOffsets, t->ringVertices, vertexList) : MStatus(MS::kFailure);
 }
 
 MStatus MItMeshVertex::getConnectedFaces(MIntArray& faceList)
 {
-    const MStatus fault = hostimpl::faultFor("MItMeshVertex::getConnectedFaces", std::to_string(m_index));
+    const MStatus fault = hostimpl::faultFor("MItMeshVertex::getConnectedFaces", std::to_string(m_cursor->index));
     if (!fault) return fault;
-    const auto* t = m_topology.get();
-    return t ? copyRange(t, m_index, t->vertexFaceOffsets, t->vertexFaces, faceList) : MStatus(MS::kFailure);
+    const auto* t = m_cursor->topology.get();
+    return t ? copyRange(t, m_cursor->index, t->vertexFaceOffsets, t->vertexFaces, faceList) : MStatus(MS::kFailure);
 }
 
 MStatus MItMeshVertex::getConnectedEdges(MIntArray& edgeList)
 {
-    const auto* t = m_topology.get();
-    return t ? copyRange(t, m_index, t->ringOffsets, t->ringEdges, edgeList) : MStatus(MS::kFailure);
+    const auto* t = m_cursor->topology.get();
+    return t ? copyRange(t, m_cursor->index, t->ringOffsets, t->ringEdges, edgeList) : MStatus(MS::kFailure);
 }
 
 MStatus MItMeshVertex::numConnectedEdges(int& edgeCount) const
 {
-    const auto* t = m_topology.get();
-    if (!t || m_index < 0 || m_index >= t->numVertices) return MS::kFailure;
-    edgeCount = t->ringOffsets[m_index + 1] - t->ringOffsets[m_index];
+    const auto* t = m_cursor->topology.get();
+    if (!t || m_cursor->index < 0 || m_cursor->index >= t->numVertices) return MS::kFailure;
+    edgeCount = t->ringOffsets[m_cursor->index + 1] - t->ringOffsets[m_cursor->index];
     return MS::kSuccess;
 }
 
 MStatus MItMeshVertex::numConnectedFaces(int& faceCount) const
 {
-    const auto* t = m_topology.get();
-    if (!t || m_index < 0 || m_index >= t->numVertices) return MS::kFailure;
-    faceCount = t->vertexFaceOffsets[m_index + 1] - t->vertexFaceOffsets[m_index];
+    const auto* t = m_cursor->topology.get();
+    if (!t || m_cursor->index < 0 || m_cursor->index >= t->numVertices) return MS::kFailure;
+    faceCount = t->vertexFaceOffsets[m_cursor->index + 1] - t->vertexFaceOffsets[m_cursor->index];
     return MS::kSuccess;
 }
 
 bool MItMeshVertex::onBoundary(MStatus* ReturnStatus)
 {
-    const auto* t = m_topology.get();
-    const bool ok = t && m_index >= 0 && m_index < t->numVertices;
+    const auto* t = m_cursor->topology.get();
+    const bool ok = t && m_cursor->index >= 0 && m_cursor->index < t->numVertices;
     if (ReturnStatus) *ReturnStatus = ok ? MS::kSuccess : MS::kFailure;
-    return ok && t->vertexOnBoundary[m_index] != 0;
+    return ok && t->vertexOnBoundary[m_cursor->index] != 0;
 }
 
 MStatus MItMeshVertex::getUVs(MFloatArray& uArray, MFloatArray& vArray, MIntArray& faceIds, const MString* uvSet)
 {
-    const int v = current(*m_mesh, m_topology.get(), m_index);
+    const int v = current(m_cursor->mesh, m_cursor->topology.get(), m_cursor->index);
     if (v < 0) return MS::kFailure;
-    const hostimpl::MeshGeometry& g = *m_mesh->geometry();
+    const hostimpl::MeshGeometry& g = *m_cursor->mesh.geometry();
     const hostimpl::MeshUVSet* set = hostimpl::findUVSet(g, uvSet ? uvSet->asChar() : nullptr);
     if (!set) return MS::kFailure;
     uArray.clear();
     vArray.clear();
     faceIds.clear();
-    const auto& t = *m_topology;
+    const auto& t = *m_cursor->topology;
     if (set->uvIds.size() < static_cast<size_t>(t.numFaceVertices)) return MS::kSuccess;
     for (int i = t.vertexFaceOffsets[v]; i < t.vertexFaceOffsets[v + 1]; ++i)
     {

@@ -98,6 +98,86 @@ MVector MeshAccess::normalToSpace(const MVector& n, MSpace::Space space) const
     return (n * m_worldInverse.transpose()).normal();
 }
 
+MStatus MeshAccess::getPoint(int vertex, MPoint& point, MSpace::Space space) const
+{
+    const MeshGeometry* g = geometry();
+    if (!g || vertex < 0 || vertex >= static_cast<int>(g->points.size())) return MS::kFailure;
+    const MFloatPoint& p = g->points[vertex];
+    point = toSpace(MPoint(p.x, p.y, p.z), space);
+    return MS::kSuccess;
+}
+
+MStatus MeshAccess::getPoints(MPointArray& points, MSpace::Space space) const
+{
+    const MeshGeometry* g = geometry();
+    if (!g) return MS::kFailure;
+    auto& out = points.hostData();
+    out.resize(g->points.size());
+    for (size_t i = 0; i < g->points.size(); ++i)
+    {
+        const MFloatPoint& p = g->points[i];
+        out[i] = toSpace(MPoint(p.x, p.y, p.z), space);
+    }
+    return MS::kSuccess;
+}
+
+MStatus MeshAccess::setPoint(int vertex, const MPoint& point, MSpace::Space space)
+{
+    const MeshGeometry* current = geometry();
+    if (!current || vertex < 0 || vertex >= static_cast<int>(current->points.size())) return MS::kFailure;
+    MeshGeometry* g = edit();
+    if (!g) return MS::kFailure;
+    g->points[vertex] = toFloat(fromSpace(point, space));
+    g->touchPoints();
+    commit();
+    return MS::kSuccess;
+}
+
+MStatus MeshCursor::start(MStatus attached)
+{
+    index = 0;
+    topology.reset();
+    if (attached) topology = mesh.topology();
+    if (topology) return MS::kSuccess;
+    mesh.detach();
+    return attached ? MStatus(MS::kFailure) : attached;
+}
+
+int MeshCursor::count() const
+{
+    if (!topology) return 0;
+    switch (items)
+    {
+    case Items::Vertices: return topology->numVertices;
+    case Items::Polygons: return topology->numFaces;
+    case Items::Edges: return topology->numEdges();
+    }
+    return 0;
+}
+
+MStatus MeshCursor::next()
+{
+    if (!topology) return MS::kFailure;
+    if (index < count()) ++index;
+    return MS::kSuccess;
+}
+
+MStatus MeshCursor::reset()
+{
+    if (!topology) return MS::kFailure;
+    topology = mesh.topology();
+    index = 0;
+    return status();
+}
+
+MStatus MeshCursor::setIndex(int newIndex, int& prevIndex)
+{
+    if (!topology || newIndex < 0 || newIndex >= count()) return MS::kFailure;
+    prevIndex = index;
+    index = newIndex;
+    return MS::kSuccess;
+}
+
 MVector polygonAreaNormal(const MeshGeometry& g, const MeshTopology& t, int f)
 {
     const int b = t.faceOffsets[f], n = t.faceOffsets[f + 1] - b;
@@ -134,12 +214,14 @@ MVector vertexNormal(const MeshGeometry& g, const MeshTopology& t, int v, bool a
             {
                 if (g.faceConnects[b + k] != v) continue;
                 const int ip = g.faceConnects[b + (k + n - 1) % n], in = g.faceConnects[b + (k + 1) % n];
-                if (ip < 0 || in < 0 || ip >= static_cast<int>(g.points.size()) || in >= static_cast<int>(g.points.size()))
+                if (ip < 0 || in < 0 || ip >= static_cast<int>(g.points.size()) ||
+                    in >= static_cast<int>(g.points.size()))
                     continue;
                 const MFloatPoint& p = g.points[v];
                 const MFloatPoint& prev = g.points[ip];
                 const MFloatPoint& next = g.points[in];
-                const MVector e0(prev.x - p.x, prev.y - p.y, prev.z - p.z), e1(next.x - p.x, next.y - p.y, next.z - p.z);
+                const MVector e0(prev.x - p.x, prev.y - p.y, prev.z - p.z),
+                    e1(next.x - p.x, next.y - p.y, next.z - p.z);
                 if (e0.length() > 0 && e1.length() > 0) angle += e0.angle(e1);
             }
             fn = unit * angle;

@@ -6,6 +6,7 @@
 #include <maya/MMatrix.h>
 #include <maya/MObject.h>
 #include <maya/MPoint.h>
+#include <maya/MPointArray.h>
 #include <maya/MStatus.h>
 #include <maya/MTypes.h>
 #include <maya/MVector.h>
@@ -51,6 +52,31 @@ public:
     // Normals go through the inverse transpose and are normalised again.
     MVector normalToSpace(const MVector& n, MSpace::Space space) const;
 
+    // Points in the requested space; kFailure without geometry or outside the vertices.
+    MStatus getPoint(int vertex, MPoint& point, MSpace::Space space) const;
+    MStatus getPoints(MPointArray& points, MSpace::Space space) const;
+    MStatus setPoint(int vertex, const MPoint& point, MSpace::Space space);
+    // At least one point per vertex (kInvalidParameter otherwise, nothing written); extra points
+    // are ignored.
+    template <class PointArray>
+    MStatus setPoints(const PointArray& points, MSpace::Space space)
+    {
+        const MeshGeometry* current = geometry();
+        if (!current) return MS::kFailure;
+        if (points.length() < current->points.size()) return MS::kInvalidParameter;
+        MeshGeometry* g = edit();
+        if (!g) return MS::kFailure;
+        for (unsigned int i = 0; i < g->points.size(); ++i)
+            g->points[i] = toFloat(fromSpace(MPoint(points[i].x, points[i].y, points[i].z), space));
+        g->touchPoints();
+        commit();
+        return MS::kSuccess;
+    }
+    static MFloatPoint toFloat(const MPoint& p)
+    {
+        return MFloatPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+    }
+
 private:
     MObject m_object;
     std::shared_ptr<MeshDataImpl> m_data;   // attached to mesh data
@@ -58,6 +84,33 @@ private:
     std::shared_ptr<MeshDataImpl> m_work;    // a shape's geometry being written
     bool m_hasWorld = false;
     MMatrix m_world, m_worldInverse;
+};
+
+// What the mesh iterators share: the mesh, its topology as it was when the iteration started,
+// and the position over the vertices, polygons or edges.
+class MeshCursor
+{
+public:
+    enum class Items { Vertices, Polygons, Edges };
+    explicit MeshCursor(Items what) : items(what) {}
+
+    // Takes the result of attaching `mesh`; loads the topology (kFailure when the mesh has no
+    // geometry) or detaches.
+    MStatus start(MStatus attached);
+    bool ready() const { return topology != nullptr; }
+    int count() const;
+    bool isDone() const { return !topology || index >= count(); }
+    MStatus next();
+    // Back to the first item with the mesh's current topology.
+    MStatus reset();
+    // An index outside the items fails and leaves the position where it was.
+    MStatus setIndex(int newIndex, int& prevIndex);
+    MStatus status() const { return topology ? MS::kSuccess : MS::kFailure; }
+
+    MeshAccess mesh;
+    std::shared_ptr<const MeshTopology> topology;
+    int index = 0;
+    Items items;
 };
 
 // Newell normal of polygon f (length = twice its area); zero for fewer than 3 corners.

@@ -269,7 +269,8 @@ TriangleTree::Closest TriangleTree::closestPoint(const MPoint& q, double maxDist
             const int ti = m_order[i];
             const TreeTriangle& tri = m_triangles[ti];
             double b0, b1;
-            const MPoint c = closestPointOnTriangle(q, m_points[tri.v[0]], m_points[tri.v[1]], m_points[tri.v[2]], b0, b1);
+            const MPoint c =
+                closestPointOnTriangle(q, m_points[tri.v[0]], m_points[tri.v[1]], m_points[tri.v[2]], b0, b1);
             const MVector diff = c - q;
             const double dd = diff * diff;
             if (dd > bestD2) continue;
