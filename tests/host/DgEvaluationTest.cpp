@@ -130,6 +130,12 @@ TEST_F(DgEvaluation, ConnectionsPullUpstreamAndAreNotClamped)
     MDGModifier mod;
     ASSERT_TRUE(mod.connect(MPlug(a, Doubler::aOut), MPlug(b, Doubler::aIn)));
     ASSERT_TRUE(mod.doIt());
+    EXPECT_EQ(user(a)->connections, (std::vector<std::string>{"made src a.outVal"}));
+    EXPECT_EQ(user(b)->connections, (std::vector<std::string>{"made dst b.inVal"}));
+    // A change upstream reaches b's setDependentsDirty with b's own plug.
+    user(b)->dirtied.clear();
+    ASSERT_TRUE(MPlug(a, Doubler::aIn).setFloat(2.0f));
+    EXPECT_EQ(user(b)->dirtied, (std::vector<std::string>{"inVal", "outVal"}));
     // Direct sets clamp to 0..10; the value 16 arriving from a is kept.
     ASSERT_TRUE(MPlug(a, Doubler::aIn).setFloat(20.0f));
     EXPECT_FLOAT_EQ(MPlug(a, Doubler::aIn).asFloat(), 10.0f);
@@ -138,14 +144,22 @@ TEST_F(DgEvaluation, ConnectionsPullUpstreamAndAreNotClamped)
     EXPECT_FLOAT_EQ(MPlug(b, Doubler::aIn).asFloat(), 16.0f);
     EXPECT_EQ(computes(a), 1);
     EXPECT_EQ(computes(b), 1);
+    ASSERT_TRUE(MPlug(a, Doubler::aIn).setFloat(7.0f));
+    // A dirty plug that compute does not handle (kUnknownParameter) keeps its value.
+    MPlug weight = MPlug(b, Doubler::aLayer).elementByLogicalIndex(0).child(Doubler::aWeight);
+    ASSERT_TRUE(weight.setFloat(0.5f));
+    ASSERT_TRUE(MPlug(a, Doubler::aIn).setFloat(8.0f));
+    EXPECT_FLOAT_EQ(weight.asFloat(), 0.5f);
+    EXPECT_EQ(computes(b), 2);
     MPlugArray src;
     EXPECT_TRUE(MPlug(b, Doubler::aIn).connectedTo(src, true, false));
     ASSERT_EQ(src.length(), 1u);
     EXPECT_TRUE(src[0] == MPlug(a, Doubler::aOut));
     // Undo takes the connection away; b keeps the last value that arrived.
     ASSERT_TRUE(mod.undoIt());
+    EXPECT_EQ(user(b)->connections.back(), "broken dst b.inVal");
     EXPECT_FALSE(MPlug(b, Doubler::aIn).isConnected());
-    EXPECT_FLOAT_EQ(MPlug(b, Doubler::aIn).asFloat(), 16.0f);
+    EXPECT_FLOAT_EQ(MPlug(b, Doubler::aIn).asFloat(), 16.0f);  // kept from the last pull
 }
 
 } // namespace

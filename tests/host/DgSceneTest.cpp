@@ -169,6 +169,20 @@ TEST_F(DgScene, DagWalksSeeIntermediateShapes)
          !it.isDone(); it.next())
         up.push_back(MFnDependencyNode(it.currentItem()).name().asChar());
     EXPECT_EQ(up, (std::vector<std::string>{"planeShape", "tstLifter1", "planeShapeOrig"}));
+
+    // A transform whose only mesh is an intermediate object still counts it as a shape below.
+    run("createNode transform -n t");
+    run("createNode mesh -n tShape -p t");
+    run("setAttr tShape.intermediateObject 1");
+    MDagPath tp;
+    MDagPath::getAPathTo(node("t"), tp);
+    ASSERT_TRUE(tp.numberOfShapesDirectlyBelow(n));
+    EXPECT_EQ(n, 1u);
+    ASSERT_TRUE(tp.extendToShapeDirectlyBelow(0));
+    EXPECT_TRUE(tp.hasFn(MFn::kMesh));
+    EXPECT_TRUE(MFnDagNode(tp).isIntermediateObject());
+    EXPECT_FALSE(tp.extendToShapeDirectlyBelow(1));
+    EXPECT_EQ(std::string(tp.fullPathName().asChar()), "|t|tShape");
 }
 
 TEST_F(DgScene, DeformerDeformsACopyOfItsInput)

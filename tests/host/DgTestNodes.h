@@ -49,6 +49,7 @@ public:
         addAttribute(aLayer);
         attributeAffects(aIn, aOut);
         attributeAffects(aTweak, aOut);
+        attributeAffects(aIn, aWeight);  // computed, but compute leaves it alone
         return MS::kSuccess;
     }
     MStatus compute(const MPlug& plug, MDataBlock& block) override
@@ -63,7 +64,18 @@ public:
         dirtied.push_back(plug.partialName(false, false, false, false, false, true).asChar());
         return MS::kSuccess;
     }
+    MStatus connectionMade(const MPlug& plug, const MPlug& other, bool asSrc) override
+    {
+        connections.push_back(std::string(asSrc ? "made src " : "made dst ") + plug.name().asChar());
+        return MPxNode::connectionMade(plug, other, asSrc);
+    }
+    MStatus connectionBroken(const MPlug& plug, const MPlug& other, bool asSrc) override
+    {
+        connections.push_back(std::string(asSrc ? "broken src " : "broken dst ") + plug.name().asChar());
+        return MPxNode::connectionBroken(plug, other, asSrc);
+    }
     std::vector<std::string> dirtied;
+    std::vector<std::string> connections;
     inline static MObject aIn, aOut, aLayer, aWeight, aPerGeo, aTweak;
 };
 

@@ -832,7 +832,10 @@ void runCompute(NodeImpl& n, const PlugKey& k)
     ++n.computeCount;
     MDataBlock block(&n);
     MPlug plug = makePlug(n, k);
-    if (n.user)
+    // A DAG node's matrices are the host's own, also on plug-in shapes.
+    const BuiltinAttrs& b = builtinAttrs();
+    const bool dagMatrix = n.type->isDag && (k.attr == b.worldMatrix.get() || k.attr == b.matrix.get());
+    if (n.user && !dagMatrix)
         n.user->compute(plug, block);
     else
         builtinCompute(n, plug, block);
