@@ -72,21 +72,7 @@ T getFlag(const MObject& o, MStatus* st, T AttrImpl::*field)
 
 } // namespace
 
-#define TV_ATTR_CTORS(Cls)                                                               \
-    Cls::Cls() = default;                                                                \
-    Cls::Cls(MObject& object, MStatus* ReturnStatus)                                     \
-    {                                                                                    \
-        MStatus st = attach(object);                                                     \
-        if (ReturnStatus) *ReturnStatus = st;                                            \
-    }                                                                                    \
-    Cls::Cls(const MObject& object, MStatus* ReturnStatus)                               \
-    {                                                                                    \
-        MStatus st = attach(object);                                                     \
-        if (ReturnStatus) *ReturnStatus = st;                                            \
-    }                                                                                    \
-    Cls::~Cls() = default;
-
-TV_ATTR_CTORS(MFnAttribute)
+HOST_FN_CTORS(MFnAttribute)
 MFn::Type MFnAttribute::type() const { return MFn::kAttribute; }
 
 MString MFnAttribute::name(MStatus* st) const
@@ -158,7 +144,7 @@ MStatus MFnAttribute::setNiceNameOverride(const MString&) { return withAttr(m_ob
 
 // ---- MFnNumericAttribute ------------------------------------------------------------------------
 
-TV_ATTR_CTORS(MFnNumericAttribute)
+HOST_FN_CTORS(MFnNumericAttribute)
 MFn::Type MFnNumericAttribute::type() const { return MFn::kNumericAttribute; }
 
 namespace {
@@ -351,7 +337,7 @@ MStatus MFnNumericAttribute::getMax(double& max) const
 
 // ---- MFnTypedAttribute --------------------------------------------------------------------------
 
-TV_ATTR_CTORS(MFnTypedAttribute)
+HOST_FN_CTORS(MFnTypedAttribute)
 MFn::Type MFnTypedAttribute::type() const { return MFn::kTypedAttribute; }
 
 MObject MFnTypedAttribute::create(const MString& fullName, const MString& briefName, MFnData::Type t,
@@ -392,7 +378,7 @@ MStatus MFnTypedAttribute::setDefault(const MObject& defaultValue)
 
 // ---- MFnCompoundAttribute -----------------------------------------------------------------------
 
-TV_ATTR_CTORS(MFnCompoundAttribute)
+HOST_FN_CTORS(MFnCompoundAttribute)
 MFn::Type MFnCompoundAttribute::type() const { return MFn::kCompoundAttribute; }
 
 MObject MFnCompoundAttribute::create(const MString& full, const MString& brief, MStatus* ReturnStatus)
@@ -446,7 +432,7 @@ MObject MFnCompoundAttribute::child(unsigned int index, MStatus* st) const
 
 // ---- MFnMatrixAttribute, MFnMessageAttribute, MFnEnumAttribute ----------------------------------
 
-TV_ATTR_CTORS(MFnMatrixAttribute)
+HOST_FN_CTORS(MFnMatrixAttribute)
 MFn::Type MFnMatrixAttribute::type() const { return MFn::kMatrixAttribute; }
 
 MObject MFnMatrixAttribute::create(const MString& fullName, const MString& briefName, Type matrixType,
@@ -475,7 +461,7 @@ MStatus MFnMatrixAttribute::setDefault(const MFloatMatrix& matrix)
     return setDefault(m);
 }
 
-TV_ATTR_CTORS(MFnMessageAttribute)
+HOST_FN_CTORS(MFnMessageAttribute)
 MFn::Type MFnMessageAttribute::type() const { return MFn::kMessageAttribute; }
 
 MObject MFnMessageAttribute::create(const MString& fullName, const MString& briefName, MStatus* ReturnStatus)
@@ -485,7 +471,7 @@ MObject MFnMessageAttribute::create(const MString& fullName, const MString& brie
     return m_object;
 }
 
-TV_ATTR_CTORS(MFnEnumAttribute)
+HOST_FN_CTORS(MFnEnumAttribute)
 MFn::Type MFnEnumAttribute::type() const { return MFn::kEnumAttribute; }
 
 MObject MFnEnumAttribute::create(const MString& fullName, const MString& briefName, short defaultValue,

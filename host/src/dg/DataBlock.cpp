@@ -16,7 +16,7 @@ namespace {
 
 inline void ok(MStatus* st, bool good, MStatus::MStatusCode bad = MS::kInvalidParameter)
 {
-    if (st) *st = good ? MS::kSuccess : bad;
+    hostimpl::setStatus(st, good, bad);
 }
 
 size_t levels(const AttrImpl* a)

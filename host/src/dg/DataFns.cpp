@@ -30,33 +30,11 @@ MFnNumericData::MFnNumericData(const MObject& object, MStatus* st)
 MFnNumericData::~MFnNumericData() = default;
 MFn::Type MFnNumericData::type() const { return MFn::kData; }
 
-MFnGeometryData::MFnGeometryData() = default;
-MFnGeometryData::MFnGeometryData(MObject& object, MStatus* st)
-{
-    MStatus s = attach(object);
-    if (st) *st = s;
-}
-MFnGeometryData::MFnGeometryData(const MObject& object, MStatus* st)
-{
-    MStatus s = attach(object);
-    if (st) *st = s;
-}
-MFnGeometryData::~MFnGeometryData() = default;
+HOST_FN_CTORS(MFnGeometryData)
 MFn::Type MFnGeometryData::type() const { return MFn::kGeometryData; }
 
 #define TV_ARRAY_DATA(Cls, Impl, Array, Elem, FnType)                                         \
-    Cls::Cls() = default;                                                                     \
-    Cls::Cls(MObject& object, MStatus* st)                                                    \
-    {                                                                                         \
-        MStatus s = attach(object);                                                           \
-        if (st) *st = s;                                                                      \
-    }                                                                                         \
-    Cls::Cls(const MObject& object, MStatus* st)                                              \
-    {                                                                                         \
-        MStatus s = attach(object);                                                           \
-        if (st) *st = s;                                                                      \
-    }                                                                                         \
-    Cls::~Cls() = default;                                                                    \
+    HOST_FN_CTORS(Cls)                                                                        \
     MFn::Type Cls::type() const { return FnType; }                                            \
     static hostimpl::Impl* impl##Cls(const MObject& o)                                        \
     {                                                                                         \
@@ -111,18 +89,7 @@ TV_ARRAY_DATA(MFnIntArrayData, IntArrayDataImpl, MIntArray, int, MFn::kIntArrayD
 TV_ARRAY_DATA(MFnDoubleArrayData, DoubleArrayDataImpl, MDoubleArray, double, MFn::kDoubleArrayData)
 TV_ARRAY_DATA(MFnPointArrayData, PointArrayDataImpl, MPointArray, MPoint, MFn::kPointArrayData)
 
-MFnStringData::MFnStringData() = default;
-MFnStringData::MFnStringData(MObject& object, MStatus* st)
-{
-    MStatus s = attach(object);
-    if (st) *st = s;
-}
-MFnStringData::MFnStringData(const MObject& object, MStatus* st)
-{
-    MStatus s = attach(object);
-    if (st) *st = s;
-}
-MFnStringData::~MFnStringData() = default;
+HOST_FN_CTORS(MFnStringData)
 MFn::Type MFnStringData::type() const { return MFn::kStringData; }
 MString MFnStringData::string(MStatus* st) const
 {
@@ -147,18 +114,7 @@ MObject MFnStringData::create(const MString& str, MStatus* st)
 }
 MObject MFnStringData::create(MStatus* st) { return create(MString(), st); }
 
-MFnMatrixData::MFnMatrixData() = default;
-MFnMatrixData::MFnMatrixData(MObject& object, MStatus* st)
-{
-    MStatus s = attach(object);
-    if (st) *st = s;
-}
-MFnMatrixData::MFnMatrixData(const MObject& object, MStatus* st)
-{
-    MStatus s = attach(object);
-    if (st) *st = s;
-}
-MFnMatrixData::~MFnMatrixData() = default;
+HOST_FN_CTORS(MFnMatrixData)
 MFn::Type MFnMatrixData::type() const { return MFn::kMatrixData; }
 const MMatrix& MFnMatrixData::matrix(MStatus* st) const
 {

@@ -14,6 +14,8 @@
 
 #include "dg/Dg.h"
 
+using hostimpl::nodePtr;
+
 MObject MPxGeometryFilter::input;
 MObject MPxGeometryFilter::inputGeom;
 MObject MPxGeometryFilter::groupId;
@@ -60,40 +62,22 @@ struct DeformerAttributes
     }
 } deformerAttributes;
 
-hostimpl::NodeImpl* nodePtr(const MObject& o) { return dynamic_cast<hostimpl::NodeImpl*>(o.impl().get()); }
 
 } // namespace
 
 namespace hostimpl {
 
-// The first shape downstream of a plug (through other deformers), or null.
-MObject shapeBelow(const MPlug& plug)
+// The first shape downstream (or upstream) of a plug, through other deformers, or null.
+MObject shapeAlong(const MPlug& plug, MItDependencyGraph::Direction direction)
 {
     MPlug p = plug;
     MStatus st;
-    MItDependencyGraph it(p, MFn::kShape, MItDependencyGraph::kDownstream, MItDependencyGraph::kDepthFirst,
-                          MItDependencyGraph::kPlugLevel, &st);
-    for (; st && !it.isDone(); it.next())
-    {
-        MObject n = it.currentItem();
-        if (n.hasFn(MFn::kShape)) return n;
-    }
-    return MObject();
+    MItDependencyGraph it(p, MFn::kShape, direction, MItDependencyGraph::kDepthFirst, MItDependencyGraph::kPlugLevel,
+                          &st);
+    return st && !it.isDone() ? it.currentItem() : MObject();
 }
-
-MObject shapeAbove(const MPlug& plug)
-{
-    MPlug p = plug;
-    MStatus st;
-    MItDependencyGraph it(p, MFn::kShape, MItDependencyGraph::kUpstream, MItDependencyGraph::kDepthFirst,
-                          MItDependencyGraph::kPlugLevel, &st);
-    for (; st && !it.isDone(); it.next())
-    {
-        MObject n = it.currentItem();
-        if (n.hasFn(MFn::kShape)) return n;
-    }
-    return MObject();
-}
+MObject shapeBelow(const MPlug& plug) { return shapeAlong(plug, MItDependencyGraph::kDownstream); }
+MObject shapeAbove(const MPlug& plug) { return shapeAlong(plug, MItDependencyGraph::kUpstream); }
 
 // Runs deform over an iterator on the output copy (the mesh domain's MItGeometry).
 MStatus deformWithIterator(MPxGeometryFilter& node, MDataBlock& block, MDataHandle& out, unsigned group,
@@ -171,18 +155,7 @@ float MPxDeformerNode::weightValue(MDataBlock& mblock, unsigned int multiIndex, 
 
 // ---- MFnGeometryFilter ----------------------------------------------------------------------------
 
-MFnGeometryFilter::MFnGeometryFilter() = default;
-MFnGeometryFilter::MFnGeometryFilter(MObject& object, MStatus* st)
-{
-    MStatus s = attach(object);
-    if (st) *st = s;
-}
-MFnGeometryFilter::MFnGeometryFilter(const MObject& object, MStatus* st)
-{
-    MStatus s = attach(object);
-    if (st) *st = s;
-}
-MFnGeometryFilter::~MFnGeometryFilter() = default;
+HOST_FN_CTORS(MFnGeometryFilter)
 MFn::Type MFnGeometryFilter::type() const { return MFn::kGeometryFilt; }
 
 namespace {

@@ -192,6 +192,27 @@ public:
 };
 
 std::shared_ptr<NodeImpl> nodeOf(const MObject& o);
+inline NodeImpl* nodePtr(const MObject& o) { return dynamic_cast<NodeImpl*>(o.impl().get()); }
+// Fills an optional ReturnStatus.
+inline void setStatus(MStatus* st, bool good, MStatus::MStatusCode bad = MStatus::kFailure)
+{
+    if (st) *st = good ? MStatus::kSuccess : bad;
+}
+
+// The constructors every function set has: attach to the object, report how it went.
+#define HOST_FN_CTORS(Cls)                                                                   \
+    Cls::Cls() = default;                                                                    \
+    Cls::Cls(MObject& object, MStatus* ReturnStatus)                                         \
+    {                                                                                        \
+        MStatus st = attach(object);                                                         \
+        if (ReturnStatus) *ReturnStatus = st;                                                \
+    }                                                                                        \
+    Cls::Cls(const MObject& object, MStatus* ReturnStatus)                                   \
+    {                                                                                        \
+        MStatus st = attach(object);                                                         \
+        if (ReturnStatus) *ReturnStatus = st;                                                \
+    }                                                                                        \
+    Cls::~Cls() = default;
 
 // ---- scene -------------------------------------------------------------------------------------
 struct Scene

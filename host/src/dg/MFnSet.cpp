@@ -4,10 +4,10 @@
 
 using hostimpl::NodeImpl;
 using hostimpl::PlugKey;
+using hostimpl::nodePtr;
 
 namespace {
 
-NodeImpl* nodePtr(const MObject& o) { return dynamic_cast<NodeImpl*>(o.impl().get()); }
 
 PlugKey membersKey(int i) { return PlugKey{hostimpl::builtinAttrs().dagSetMembers.get(), {i}}; }
 PlugKey groupKey(int i) { return PlugKey{hostimpl::builtinAttrs().instObjGroups.get(), {i}}; }
@@ -23,18 +23,7 @@ std::vector<std::shared_ptr<hostimpl::Connection>> memberConnections(NodeImpl& s
 
 } // namespace
 
-MFnSet::MFnSet() = default;
-MFnSet::MFnSet(MObject& object, MStatus* st)
-{
-    MStatus s = attach(object);
-    if (st) *st = s;
-}
-MFnSet::MFnSet(const MObject& object, MStatus* st)
-{
-    MStatus s = attach(object);
-    if (st) *st = s;
-}
-MFnSet::~MFnSet() = default;
+HOST_FN_CTORS(MFnSet)
 MFn::Type MFnSet::type() const { return MFn::kSet; }
 
 MStatus MFnSet::getMembers(MSelectionList& members, bool) const

@@ -7,9 +7,7 @@
 using hostimpl::NodeImpl;
 using hostimpl::PlugKey;
 
-namespace {
-NodeImpl* nodePtr(const MObject& o) { return dynamic_cast<NodeImpl*>(o.impl().get()); }
-} // namespace
+using hostimpl::nodePtr;
 
 MItDependencyGraph::MItDependencyGraph(MObject& rootNode, MFn::Type filter, Direction direction, Traversal traversal,
                                        Level level, MStatus* st)

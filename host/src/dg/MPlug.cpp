@@ -17,12 +17,8 @@ using hostimpl::Value;
 
 namespace {
 
-inline void ok(MStatus* st, bool good, MStatus::MStatusCode bad = MS::kFailure)
-{
-    if (st) *st = good ? MS::kSuccess : bad;
-}
-
-NodeImpl* nodePtr(const MObject& o) { return dynamic_cast<NodeImpl*>(o.impl().get()); }
+using hostimpl::nodePtr;
+inline void ok(MStatus* st, bool good, MStatus::MStatusCode bad = MS::kFailure) { hostimpl::setStatus(st, good, bad); }
 
 size_t ownLevel(const AttrImpl* a)
 {
@@ -437,41 +433,22 @@ MStatus MPlug::getValue(MString& val) const
     return st;
 }
 
-MStatus MPlug::getValue(double& val) const
+namespace {
+template <class T>
+MStatus getNumber(const MPlug& p, T& val)
 {
     MStatus st;
-    double x = readNumber(*this, &st);
-    if (st) val = x;
+    const double x = readNumber(p, &st);
+    if (st) val = static_cast<T>(x);
     return st;
 }
-MStatus MPlug::getValue(float& val) const
-{
-    MStatus st;
-    double x = readNumber(*this, &st);
-    if (st) val = static_cast<float>(x);
-    return st;
-}
-MStatus MPlug::getValue(int& val) const
-{
-    MStatus st;
-    double x = readNumber(*this, &st);
-    if (st) val = static_cast<int>(x);
-    return st;
-}
-MStatus MPlug::getValue(short& val) const
-{
-    MStatus st;
-    double x = readNumber(*this, &st);
-    if (st) val = static_cast<short>(x);
-    return st;
-}
-MStatus MPlug::getValue(bool& val) const
-{
-    MStatus st;
-    double x = readNumber(*this, &st);
-    if (st) val = x != 0.0;
-    return st;
-}
+} // namespace
+
+MStatus MPlug::getValue(double& val) const { return getNumber(*this, val); }
+MStatus MPlug::getValue(float& val) const { return getNumber(*this, val); }
+MStatus MPlug::getValue(int& val) const { return getNumber(*this, val); }
+MStatus MPlug::getValue(short& val) const { return getNumber(*this, val); }
+MStatus MPlug::getValue(bool& val) const { return getNumber(*this, val); }
 
 bool MPlug::asBool(MStatus* st) const { return readNumber(*this, st) != 0.0; }
 short MPlug::asShort(MStatus* st) const { return static_cast<short>(readNumber(*this, st)); }

@@ -18,12 +18,8 @@ using hostimpl::PlugKey;
 
 namespace {
 
-inline void ok(MStatus* st, bool good, MStatus::MStatusCode bad = MS::kFailure)
-{
-    if (st) *st = good ? MS::kSuccess : bad;
-}
-
-NodeImpl* nodePtr(const MObject& o) { return dynamic_cast<NodeImpl*>(o.impl().get()); }
+using hostimpl::nodePtr;
+inline void ok(MStatus* st, bool good, MStatus::MStatusCode bad = MS::kFailure) { hostimpl::setStatus(st, good, bad); }
 
 } // namespace
 
@@ -38,18 +34,7 @@ MObject MEvaluationNode::dependencyNode(MStatus* st) const
 
 // ---- MFnDependencyNode --------------------------------------------------------------------------
 
-MFnDependencyNode::MFnDependencyNode() = default;
-MFnDependencyNode::MFnDependencyNode(MObject& object, MStatus* st)
-{
-    MStatus s = attach(object);
-    if (st) *st = s;
-}
-MFnDependencyNode::MFnDependencyNode(const MObject& object, MStatus* st)
-{
-    MStatus s = attach(object);
-    if (st) *st = s;
-}
-MFnDependencyNode::~MFnDependencyNode() = default;
+HOST_FN_CTORS(MFnDependencyNode)
 MFn::Type MFnDependencyNode::type() const { return MFn::kDependencyNode; }
 
 namespace {
