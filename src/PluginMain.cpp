@@ -9,6 +9,7 @@
 #include "Nodes/EyelidDeformer/EyelidDeformerCmd.h"
 #include "Nodes/PointSolver/PointSolver.h"
 #include "Nodes/StickyLips/StickyLips.h"
+#include "Nodes/uvDeltaTransfer/uvDeltaTransfer.h"
 #include "Utils/Status.h"
 
 namespace {
@@ -41,6 +42,10 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
                                          tovrik::CorrectiveShape::creator, tovrik::CorrectiveShape::initialize,
                                          MPxNode::kDeformerNode),
                      "registerDeformer: tovrik::CorrectiveShape");
+    TV_REGISTER_STEP(plugin.registerNode(tovrik::uvDeltaTransfer::name, tovrik::uvDeltaTransfer::id,
+                                         tovrik::uvDeltaTransfer::creator, tovrik::uvDeltaTransfer::initialize,
+                                         MPxNode::kDeformerNode),
+                     "registerDeformer: tovrik::uvDeltaTransfer");
     TV_REGISTER_STEP(plugin.registerNode(tovrik::EyelidDeformer::name, tovrik::EyelidDeformer::id,
                                          tovrik::EyelidDeformer::creator, tovrik::EyelidDeformer::initialize,
                                          MPxNode::kDeformerNode),
@@ -71,6 +76,7 @@ PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj)
     // Taken back in the order of the load, not reversed.
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::CorrectiveShape::id),
                      "deregisterDeformer: tovrik::CorrectiveShape");
+    TV_REGISTER_STEP(plugin.deregisterNode(tovrik::uvDeltaTransfer::id), "deregisterDeformer: tovrik::uvDeltaTransfer");
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::EyelidDeformer::id), "deregisterDeformer: tovrik::EyelidDeformer");
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::StickyLips::id), "deregisterDeformer: tovrik::StickyLips");
 

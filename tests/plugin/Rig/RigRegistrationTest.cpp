@@ -20,9 +20,9 @@ TEST_F(RigRegistrationTest, RigNodesAndCommandRegisterAndGoAway)
 {
     ASSERT_TRUE(hosttest::loadPlugin());
     auto& reg = hostimpl::Registry::get();
-    for (const char* node : {"tvEyelidDeformer", "tvStickyLips", "tvPointSolver"}) EXPECT_TRUE(reg.nodeType(node)) << node;
+    for (const char* node : {"tvUvDeltaTransfer", "tvEyelidDeformer", "tvStickyLips", "tvPointSolver"}) EXPECT_TRUE(reg.nodeType(node)) << node;
     ASSERT_TRUE(hosttest::unloadPlugin());
-    for (const char* node : {"tvEyelidDeformer", "tvStickyLips", "tvPointSolver"})
+    for (const char* node : {"tvUvDeltaTransfer", "tvEyelidDeformer", "tvStickyLips", "tvPointSolver"})
     {
         auto info = reg.nodeType(node);
         EXPECT_TRUE(!info || info->plugin.empty()) << node;
@@ -32,6 +32,7 @@ TEST_F(RigRegistrationTest, RigNodesAndCommandRegisterAndGoAway)
 TEST_F(RigRegistrationTest, FailedStepsReportTheirText)
 {
     const Step load[] = {
+        {"MFnPlugin::registerNode", "tvUvDeltaTransfer", "registerDeformer: tovrik::uvDeltaTransfer"},
         {"MFnPlugin::registerNode", "tvEyelidDeformer", "registerDeformer: tovrik::EyelidDeformer"},
         {"MFnPlugin::registerNode", "tvStickyLips", "registerDeformer: tovrik::StickyLips"},
         {"MFnPlugin::registerCommand", "tvEyelidDeformerCmd", "registerCommand: tovrik::EyelidDeformerCmd"},
@@ -49,6 +50,7 @@ TEST_F(RigRegistrationTest, FailedStepsReportTheirText)
     }
 
     const Step unload[] = {
+        {"MFnPlugin::deregisterNode", "tvUvDeltaTransfer", "deregisterDeformer: tovrik::uvDeltaTransfer"},
         {"MFnPlugin::deregisterNode", "tvEyelidDeformer", "deregisterDeformer: tovrik::EyelidDeformer"},
         {"MFnPlugin::deregisterNode", "tvStickyLips", "deregisterDeformer: tovrik::StickyLips"},
         {"MFnPlugin::deregisterCommand", "tvEyelidDeformerCmd", "deregisterCommand: tovrik::EyelidDeformerCmd"},
