@@ -432,6 +432,15 @@ TEST_F(DgCommands, SelectionAndShadingGroupMembership)
     MFnDagNode(node("pShape")).getConnectedSetsAndMembers(0, sets, comps, true);
     ASSERT_EQ(sets.length(), 1u);
     EXPECT_TRUE(sets[0] == node("other"));
+
+    // Deleting a member takes its set element with it; the transform stays; undo restores both.
+    EXPECT_EQ(run("getAttr -size initialShadingGroup.dagSetMembers").ints, (std::vector<int>{1}));
+    run("delete cShape");
+    EXPECT_FALSE(node("c").isNull());
+    EXPECT_EQ(run("getAttr -size initialShadingGroup.dagSetMembers").ints, (std::vector<int>{0}));
+    ASSERT_TRUE(hosttest::mel("undo"));
+    EXPECT_EQ(run("getAttr -size initialShadingGroup.dagSetMembers").ints, (std::vector<int>{1}));
+    EXPECT_TRUE(initial.isMember(node("cShape")));
 }
 
 } // namespace

@@ -416,6 +416,17 @@ void detachConnection(const std::shared_ptr<Connection>& c)
     if (d) d->in.erase(std::remove(d->in.begin(), d->in.end(), c), d->in.end());
 }
 
+// An element destination whose attribute says kDelete goes when its connection does.
+void dropDisconnectedElement(NodeImpl& n, const PlugKey& k)
+{
+    if (!k.attr || !k.attr->array || k.attr->disconnectBehavior != MFnAttribute::kDelete || k.idx.empty() ||
+        k.idx.back() < 0)
+        return;
+    PlugKey arr = k;
+    arr.idx.back() = -1;
+    if (Value* av = findValue(n, arr, false)) av->elements.erase(static_cast<unsigned>(k.idx.back()));
+}
+
 void attachConnection(const std::shared_ptr<Connection>& c)
 {
     auto s = c->srcNode.lock(), d = c->dstNode.lock();
@@ -455,7 +466,11 @@ DeletedNodes deleteNodes(const std::shared_ptr<NodeImpl>& n, bool includeParents
             d.connections.push_back(c);
             auto dst = c->dstNode.lock();
             detachConnection(c);
-            if (dst) propagateDirty(*dst, c->dst);
+            if (dst)
+            {
+                dropDisconnectedElement(*dst, c->dst);
+                propagateDirty(*dst, c->dst);
+            }
         }
     }
     for (const auto& v : victims)
@@ -505,6 +520,7 @@ void restoreNodes(const DeletedNodes& d)
         attachConnection(c);
         if (auto dst = c->dstNode.lock())
         {
+            findValue(*dst, c->dst, true);
             markDirty(*dst, c->dst);
             propagateDirty(*dst, c->dst);
         }
@@ -1059,6 +1075,7 @@ MStatus disconnectPlugs(const MPlug& src, const MPlug& dst)
     if (Value* v = findValue(*dn, dk, false))
         if (v->dirty) ensureClean(*dn, dk, *v);
     detachConnection(found);
+    dropDisconnectedElement(*dn, dk);
     if (sn->user) sn->user->connectionBroken(src, dst, true);
     if (dn->user) dn->user->connectionBroken(dst, src, false);
     propagateDirty(*dn, dk);

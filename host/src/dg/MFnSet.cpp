@@ -87,10 +87,7 @@ MStatus MFnSet::removeMember(const MDagPath& obj, const MObject&)
     for (const auto& c : memberConnections(*set))
         if (c->srcNode.lock().get() == member)
         {
-            MPlug dst = hostimpl::makePlug(*set, c->dst);
-            MStatus st = hostimpl::disconnectPlugs(hostimpl::makePlug(*member, c->src), dst);
-            if (st) hostimpl::removeElement(dst, true);
-            return st;
+            return hostimpl::disconnectPlugs(hostimpl::makePlug(*member, c->src), hostimpl::makePlug(*set, c->dst));
         }
     return MS::kFailure;
 }

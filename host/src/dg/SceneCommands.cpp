@@ -108,6 +108,7 @@ MStatus createNodeCmd(BuiltinCall& call)
 {
     Words w = split(call.args, {{"n", 1}, {"name", 1}, {"p", 1}, {"parent", 1}});
     if (w.rest.empty()) return fail("createNode", "No node type given.");
+    const bool skipSelect = w.flag({"ss", "skipSelect"}) != nullptr;
     const std::string type = w.rest[0];
     auto info = Registry::get().nodeType(type);
     if (!info) return fail("createNode", "Unknown object type: " + type, MS::kInvalidParameter);
@@ -130,9 +131,24 @@ MStatus createNodeCmd(BuiltinCall& call)
     const auto* name = w.flag({"n", "name"});
     addToScene(n, name && !name->empty() ? (*name)[0] : std::string(), parent);
     call.result = stringResult(n->name);
+    // The new node becomes the selection, as in Maya, unless -skipSelect.
+    const MSelectionList before = scene().selection;
+    MSelectionList after = before;
+    if (!skipSelect)
+    {
+        after.clear();
+        after.add(n->object());
+        scene().selection = after;
+    }
     auto d = std::make_shared<DeletedNodes>();
-    call.undo = [n, made, d] { *d = deleteNodes(made ? made : n, false); };
-    call.redo = [d] { restoreNodes(*d); };
+    call.undo = [n, made, d, before] {
+        *d = deleteNodes(made ? made : n, false);
+        scene().selection = before;
+    };
+    call.redo = [d, after] {
+        restoreNodes(*d);
+        scene().selection = after;
+    };
     return MS::kSuccess;
 }
 
@@ -514,16 +530,17 @@ MStatus deleteCmd(BuiltinCall& call)
         if (!n) return fail("delete", "No object matches name: " + name);
         victims.push_back(n);
     }
+    // A deleted shape leaves its transform, as Maya's delete does.
     auto deleted = std::make_shared<std::vector<DeletedNodes>>();
     for (const auto& n : victims)
-        if (n->inScene) deleted->push_back(deleteNodes(n, true));
+        if (n->inScene) deleted->push_back(deleteNodes(n, false));
     call.undo = [deleted] {
         for (auto it = deleted->rbegin(); it != deleted->rend(); ++it) restoreNodes(*it);
     };
     call.redo = [victims, deleted] {
         deleted->clear();
         for (const auto& n : victims)
-            if (n->inScene) deleted->push_back(deleteNodes(n, true));
+            if (n->inScene) deleted->push_back(deleteNodes(n, false));
     };
     return MS::kSuccess;
 }
