@@ -7,11 +7,18 @@
 #include <maya/MGlobal.h>
 #include <maya/MPlug.h>
 #include <maya/MSelectionList.h>
+#include <maya/MDataBlock.h>
+#include <maya/MFloatArray.h>
+#include <maya/MFloatPointArray.h>
+#include <maya/MFnFloatArrayData.h>
+#include <maya/MPxGeometryFilter.h>
+#include <maya/MStringArray.h>
 
 #include <vector>
 
 #include "HostTesting.h"
 #include "Utils/Utils.h"
+#include "dg/Dg.h"
 
 using tovrik::Utils;
 
@@ -161,4 +168,43 @@ TEST_F(UtilsTest, ShapeNodeSkipsIntermediateShapes)
     EXPECT_EQ(Utils::getShapeNode(path).statusCode(), MS::kFailure);
     EXPECT_EQ(std::string(path.partialPathName().asChar()), "plane");
     EXPECT_TRUE(hosttest::statusReports().empty());
+}
+
+TEST_F(UtilsTest, InputMeshOfADeformer)
+{
+    ASSERT_TRUE(hosttest::loadPlugin());
+    ASSERT_TRUE(MGlobal::executeCommand("polyPlane -n plane"));
+    MStringArray created;
+    ASSERT_TRUE(MGlobal::executeCommand("deformer -type tvCorrectiveShape plane", created));
+    MSelectionList list;
+    list.add(created[0]);
+    MObject deformer;
+    list.getDependNode(0, deformer);
+    // Element 1 holds geometry that is not a mesh.
+    MFnFloatArrayData dataFn;
+    MObject notAMesh = dataFn.create(MFloatArray(3, 1.0f));
+    ASSERT_TRUE(MPlug(deformer, MPxGeometryFilter::input).elementByLogicalIndex(1).child(MPxGeometryFilter::inputGeom)
+                    .setMObject(notAMesh));
+
+    // The input is read through output handles, as during the deformer's evaluation: pull it first.
+    list.add("planeShape");
+    MObject shape;
+    list.getDependNode(1, shape);
+    MFloatPointArray points;
+    ASSERT_TRUE(MFnMesh(shape).getPoints(points));
+
+    MDataBlock block(dynamic_cast<hostimpl::NodeImpl*>(deformer.impl().get()));
+    MObject mesh;
+    ASSERT_TRUE(Utils::getInputMesh(block, 0, mesh));
+    EXPECT_TRUE(mesh.hasFn(MFn::kMesh));
+    EXPECT_EQ(MFnMesh(mesh).numVertices(), 121);
+
+    EXPECT_EQ(Utils::getInputMesh(block, 1, mesh).statusCode(), MS::kFailure);
+    EXPECT_FALSE(mesh.hasFn(MFn::kMesh));
+    EXPECT_TRUE(hosttest::statusReports().empty());
+
+    // No element at all: the failed jump is reported.
+    EXPECT_FALSE(Utils::getInputMesh(block, 7, mesh));
+    ASSERT_EQ(hosttest::statusReports().size(), 1u);
+    EXPECT_EQ(hosttest::statusReports()[0].file, "Utils/Utils");
 }
