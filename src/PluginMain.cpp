@@ -4,6 +4,8 @@
 #include <maya/MGlobal.h>
 #include <maya/MUserEventMessage.h>
 
+#include "Commands/AddLayerCmd/AddLayerCmd.h"
+#include "Commands/MeshToLayerCmd/MeshToLayerCmd.h"
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
 #include "Nodes/EyelidDeformer/EyelidDeformer.h"
 #include "Nodes/EyelidDeformer/EyelidDeformerCmd.h"
@@ -31,6 +33,16 @@ const char* const kContextChangedEvent = "TovrikContextChanged";
 
 } // namespace
 
+void* tovrik::AddLayerCmd::creator()
+{
+    return new AddLayerCmd();
+}
+
+void* tovrik::MeshToLayerCmd::creator()
+{
+    return new MeshToLayerCmd();
+}
+
 PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
 {
     MFnPlugin plugin(obj, "Tovrik", "1.0", "Any");
@@ -54,6 +66,12 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
                                          tovrik::StickyLips::creator, tovrik::StickyLips::initialize,
                                          MPxNode::kDeformerNode),
                      "registerDeformer: tovrik::StickyLips");
+    TV_REGISTER_STEP(plugin.registerCommand(tovrik::AddLayerCmd::name, tovrik::AddLayerCmd::creator,
+                                            tovrik::AddLayerCmd::newSyntax),
+                     "registerCommand: tovrik::AddLayerCmd");
+    TV_REGISTER_STEP(plugin.registerCommand(tovrik::MeshToLayerCmd::name, tovrik::MeshToLayerCmd::creator,
+                                            tovrik::MeshToLayerCmd::newSyntax),
+                     "registerCommand: tovrik::MeshToLayerCmd");
 
     TV_REGISTER_STEP(plugin.registerCommand(tovrik::EyelidDeformerCmd::name, tovrik::EyelidDeformerCmd::creator,
                                             tovrik::EyelidDeformerCmd::newSyntax),
@@ -79,6 +97,9 @@ PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj)
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::uvDeltaTransfer::id), "deregisterDeformer: tovrik::uvDeltaTransfer");
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::EyelidDeformer::id), "deregisterDeformer: tovrik::EyelidDeformer");
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::StickyLips::id), "deregisterDeformer: tovrik::StickyLips");
+    TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::AddLayerCmd::name), "deregisterCommand: tovrik::AddLayerCmd");
+    TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::MeshToLayerCmd::name),
+                     "deregisterCommand: tovrik::MeshToLayerCmd");
 
     TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::EyelidDeformerCmd::name),
                      "deregisterCommand: tovrik::EyelidDeformerCmd");

@@ -72,6 +72,8 @@ const Step kLoadSteps[] = {
     {"MFnPlugin::registerNode", "tvCorrectiveShape", "registerDeformer: tovrik::CorrectiveShape"},
     {"MFnPlugin::registerNode", "tvEyelidDeformer", "registerDeformer: tovrik::EyelidDeformer"},
     {"MFnPlugin::registerNode", "tvStickyLips", "registerDeformer: tovrik::StickyLips"},
+    {"MFnPlugin::registerCommand", "tvAddLayer", "registerCommand: tovrik::AddLayerCmd"},
+    {"MFnPlugin::registerCommand", "tvMeshToLayer", "registerCommand: tovrik::MeshToLayerCmd"},
     {"MFnPlugin::registerCommand", "tvEyelidDeformerCmd", "registerCommand: tovrik::EyelidDeformerCmd"},
     {"MFnPlugin::registerNode", "tvPointSolver", "registerNode: tovrik::PointSolver"},
 };
@@ -80,6 +82,8 @@ const Step kUnloadSteps[] = {
     {"MFnPlugin::deregisterNode", "tvCorrectiveShape", "deregisterDeformer: tovrik::CorrectiveShape"},
     {"MFnPlugin::deregisterNode", "tvEyelidDeformer", "deregisterDeformer: tovrik::EyelidDeformer"},
     {"MFnPlugin::deregisterNode", "tvStickyLips", "deregisterDeformer: tovrik::StickyLips"},
+    {"MFnPlugin::deregisterCommand", "tvAddLayer", "deregisterCommand: tovrik::AddLayerCmd"},
+    {"MFnPlugin::deregisterCommand", "tvMeshToLayer", "deregisterCommand: tovrik::MeshToLayerCmd"},
     {"MFnPlugin::deregisterCommand", "tvEyelidDeformerCmd", "deregisterCommand: tovrik::EyelidDeformerCmd"},
     {"MFnPlugin::deregisterNode", "tvPointSolver", "deregisterNode: tovrik::PointSolver"},
 };
