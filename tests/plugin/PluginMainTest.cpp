@@ -70,6 +70,7 @@ struct Step
 
 const Step kLoadSteps[] = {
     {"MFnPlugin::registerNode", "tvCorrectiveShape", "registerDeformer: tovrik::CorrectiveShape"},
+    {"MFnPlugin::registerNode", "tvUvDeltaTransfer", "registerDeformer: tovrik::uvDeltaTransfer"},
     {"MFnPlugin::registerNode", "tvEyelidDeformer", "registerDeformer: tovrik::EyelidDeformer"},
     {"MFnPlugin::registerNode", "tvStickyLips", "registerDeformer: tovrik::StickyLips"},
     {"MFnPlugin::registerCommand", "tvAddLayer", "registerCommand: tovrik::AddLayerCmd"},
@@ -80,6 +81,7 @@ const Step kLoadSteps[] = {
 
 const Step kUnloadSteps[] = {
     {"MFnPlugin::deregisterNode", "tvCorrectiveShape", "deregisterDeformer: tovrik::CorrectiveShape"},
+    {"MFnPlugin::deregisterNode", "tvUvDeltaTransfer", "deregisterDeformer: tovrik::uvDeltaTransfer"},
     {"MFnPlugin::deregisterNode", "tvEyelidDeformer", "deregisterDeformer: tovrik::EyelidDeformer"},
     {"MFnPlugin::deregisterNode", "tvStickyLips", "deregisterDeformer: tovrik::StickyLips"},
     {"MFnPlugin::deregisterCommand", "tvAddLayer", "deregisterCommand: tovrik::AddLayerCmd"},
