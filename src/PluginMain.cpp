@@ -6,6 +6,8 @@
 
 #include "Commands/AddLayerCmd/AddLayerCmd.h"
 #include "Commands/MeshToLayerCmd/MeshToLayerCmd.h"
+#include "MeshNode/MeshNode.h"
+#include "MeshNode/MeshOverride.h"
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
 #include "Nodes/EyelidDeformer/EyelidDeformer.h"
 #include "Nodes/EyelidDeformer/EyelidDeformerCmd.h"
@@ -81,6 +83,15 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
                                          MPxNode::kDependNode),
                      "registerNode: tovrik::PointSolver");
 
+    TV_REGISTER_STEP(plugin.registerShape(tovrik::MeshNode::name, tovrik::MeshNode::id, tovrik::MeshNode::creator,
+                                          tovrik::MeshNode::initialize, NULL,
+                                          &tovrik::MeshNode::drawDbClassification),
+                     "registerShape: tovrik::MeshNode");
+    TV_REGISTER_STEP(MHWRender::MDrawRegistry::registerGeometryOverrideCreator(tovrik::MeshNode::drawDbClassification,
+                                                                               tovrik::MeshNode::drawRegistrantId,
+                                                                               tovrik::MeshOverride::Creator),
+                     "registerGeometryOverrideCreator: tovrik::MeshOverride");
+
     // The weights of the eyelid deformer are painted with Maya's own tools.
     MGlobal::executeCommand("makePaintable -attrType multiFloat -sm deformer tvEyelidDeformer weights;", false,
                             false);
@@ -104,6 +115,11 @@ PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj)
     TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::EyelidDeformerCmd::name),
                      "deregisterCommand: tovrik::EyelidDeformerCmd");
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::PointSolver::id), "deregisterNode: tovrik::PointSolver");
+
+    TV_REGISTER_STEP(plugin.deregisterNode(tovrik::MeshNode::id), "deregisterNode: tovrik::MeshNode");
+    TV_REGISTER_STEP(MHWRender::MDrawRegistry::deregisterGeometryOverrideCreator(tovrik::MeshNode::drawDbClassification,
+                                                                                 tovrik::MeshNode::drawRegistrantId),
+                     "deregisterGeometryOverrideCreator: tovrik::MeshNode");
 
     if (MUserEventMessage::isUserEvent(kContextChangedEvent))
         MUserEventMessage::deregisterUserEvent(kContextChangedEvent);

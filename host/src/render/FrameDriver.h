@@ -14,10 +14,11 @@
 #include <maya/MDagPath.h>
 #include <maya/MHWGeometry.h>
 #include <maya/MObject.h>
+#include <maya/MPxGeometryOverride.h>
 
 #include "render/Rasterizer.h"
 
-namespace MHWRender { class MPxGeometryOverride; }
+
 
 namespace hostimpl {
 namespace render {

@@ -195,7 +195,7 @@ void Rasterizer::plot(int x, int y, double depth, const float rgba[4], bool blen
 
 namespace {
 // Higher depth priorities win over lower ones at the same depth.
-double biased(double w, unsigned int priority) { return w * (1.0 - 1e-3 * priority); }
+double biased(double w, unsigned int priority) { return w * (1.0 - 4e-3 * priority); }
 } // namespace
 
 void Rasterizer::triangle(const Vert& a, const Vert& b, const Vert& c, const DrawBatch& batch, bool blend)
