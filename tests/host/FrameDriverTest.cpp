@@ -38,8 +38,13 @@ class FakeShape : public MPxSurfaceShape
 {
 public:
     bool isBounded() const override { return true; }
-    MBoundingBox boundingBox() const override { return MBoundingBox(MPoint(-1, 0, -1), MPoint(1, 0, 1)); }
+    MBoundingBox boundingBox() const override
+    {
+        return emptyBox ? MBoundingBox() : MBoundingBox(MPoint(-1, 0, -1), MPoint(1, 0, 1));
+    }
+    static bool emptyBox;
 };
+bool FakeShape::emptyBox = false;
 
 // A red square with a black outline.
 class FakeOverride : public MPxGeometryOverride
@@ -186,6 +191,14 @@ TEST_F(FrameDriverTest, DrawModesVisibilityAndCulling)
     int black = 0;
     for (int i = 0; i < w * h; ++i) black += wire.rgb[3 * i] == 0.0f;
     EXPECT_GT(black, 20);
+
+    // A bounded shape is culled by its box, whatever its geometry.
+    FakeShape::emptyBox = true;
+    hr::FrameStats culled;
+    hr::renderFrame(w, h, hr::DisplayMode::Shaded, &culled);
+    FakeShape::emptyBox = false;
+    EXPECT_EQ(culled.shapesCulled, 1);
+    EXPECT_EQ(culled.shapesDrawn, 0);
 
     // A hidden transform hides its shape.
     ASSERT_TRUE(MFnDependencyNode(m_transform).findPlug("visibility", false).setValue(false));
