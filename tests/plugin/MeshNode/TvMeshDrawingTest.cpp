@@ -164,3 +164,26 @@ TEST_F(TvMeshDrawingTest, HostRenderCommandWritesAPng)
     EXPECT_FALSE(hosttest::mel("hostRender -w 64;"));
     EXPECT_FALSE(hosttest::mel("hostRender -f x.png -dm sideways;"));
 }
+
+TEST_F(TvMeshDrawingTest, PaintedMaskShowsThroughTheTransparentOverlay)
+{
+    const int w = 120, h = 90;
+    const hr::Image before = hr::renderFrame(w, h, hr::DisplayMode::Shaded);
+    auto l = level();
+    // Mask colour on every vertex: the overlay tints the whole surface blue.
+    for (size_t v = 0; v < l->m_vertexColors.size() / 4; ++v)
+    {
+        l->m_vertexColors[4 * v + 2] = 1.0f;
+        l->m_vertexColors[4 * v + 3] = 0.5f;
+    }
+    node->m_colorsDirty = true;
+    MHWRender::MRenderer::setGeometryDrawDirty(m_tvMesh, true);
+    hr::clearUploadCounts();
+    const hr::Image after = hr::renderFrame(w, h, hr::DisplayMode::Shaded);
+    EXPECT_EQ(hr::uploads("color"), 1);
+    EXPECT_EQ(hr::uploads("position"), 0);
+    const float* b = before.pixel(w / 2 + 3, h / 2 + 3);
+    const float* a = after.pixel(w / 2 + 3, h / 2 + 3);
+    EXPECT_NEAR(a[2], 0.5f * b[2] + 0.5f, 0.02f);
+    EXPECT_NEAR(a[0], 0.5f * b[0], 0.02f);
+}
