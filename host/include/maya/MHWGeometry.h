@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace hostimpl { namespace render { struct RenderItemImpl; struct GeometryImpl; } }
+namespace hostimpl { namespace render { struct RenderItemImpl; struct GeometryImpl; struct BufferStore; } }
 
 namespace MHWRender {
 
@@ -162,17 +162,13 @@ public:
     void unload();
 
     // Host side: the uploaded data, dimension values of the descriptor's type per vertex.
-    const std::vector<unsigned char>& hostData() const { return m_data; }
+    const std::vector<unsigned char>& hostData() const;
 
 private:
     unsigned int elementSize() const;
 
     MVertexBufferDescriptor m_descriptor;
-    unsigned int m_vertexCount = 0;
-    std::vector<unsigned char> m_data;
-    std::vector<unsigned char> m_staging;
-    bool m_acquired = false;
-    bool m_mapped = false;
+    std::unique_ptr<hostimpl::render::BufferStore> m_store;
 };
 
 class MVertexBufferArray
@@ -218,11 +214,7 @@ public:
 
 private:
     MGeometry::DataType m_type;
-    unsigned int m_size = 0;
-    std::vector<unsigned char> m_data;
-    std::vector<unsigned char> m_staging;
-    bool m_acquired = false;
-    bool m_mapped = false;
+    std::unique_ptr<hostimpl::render::BufferStore> m_store;
 };
 
 class MGeometryRequirements

@@ -131,15 +131,78 @@ bool MVertexBufferDescriptorList::removeAt(int index)
 void MVertexBufferDescriptorList::clear() { m_list.clear(); }
 
 // ---------------------------------------------------------------------------------------------
+// Buffer storage shared by vertex and index buffers
+
+}  // namespace MHWRender
+
+namespace hostimpl {
+namespace render {
+
+void* BufferStore::acquire(unsigned int n, unsigned int elementSize, bool writeOnly)
+{
+    if (n == 0 || elementSize == 0 || mapped) return nullptr;
+    staging.assign(static_cast<size_t>(n) * elementSize, 0);
+    if (!writeOnly && !data.empty()) std::memcpy(staging.data(), data.data(), std::min(data.size(), staging.size()));
+    acquired = true;
+    return staging.data();
+}
+
+bool BufferStore::commit(void* buffer, unsigned int elementSize)
+{
+    if (!acquired || buffer != staging.data() || elementSize == 0) return false;
+    data.swap(staging);
+    staging.clear();
+    count = static_cast<unsigned int>(data.size() / elementSize);
+    acquired = false;
+    return true;
+}
+
+MStatus BufferStore::update(const void* buffer, unsigned int destOffset, unsigned int n, bool truncateIfSmaller,
+                            unsigned int elementSize)
+{
+    if (!buffer || elementSize == 0 || mapped || acquired) return MS::kFailure;
+    const size_t end = static_cast<size_t>(destOffset) + n;
+    if (end > count || truncateIfSmaller)
+    {
+        data.resize(end * elementSize, 0);
+        count = static_cast<unsigned int>(end);
+    }
+    if (n) std::memcpy(data.data() + static_cast<size_t>(destOffset) * elementSize, buffer, static_cast<size_t>(n) * elementSize);
+    return MS::kSuccess;
+}
+
+void* BufferStore::map()
+{
+    if (data.empty() || acquired) return nullptr;
+    mapped = true;
+    return data.data();
+}
+
+void BufferStore::unload()
+{
+    data.clear();
+    count = 0;
+}
+
+} // namespace render
+} // namespace hostimpl
+
+namespace MHWRender {
+
+// ---------------------------------------------------------------------------------------------
 // MVertexBuffer
 
-MVertexBuffer::MVertexBuffer(const MVertexBufferDescriptor& descriptor) : m_descriptor(descriptor) {}
+MVertexBuffer::MVertexBuffer(const MVertexBufferDescriptor& descriptor)
+    : m_descriptor(descriptor), m_store(std::make_unique<hostimpl::render::BufferStore>())
+{
+}
 MVertexBuffer::~MVertexBuffer() = default;
 
 const MVertexBufferDescriptor& MVertexBuffer::descriptor() const { return m_descriptor; }
-unsigned int MVertexBuffer::vertexCount() const { return m_vertexCount; }
+unsigned int MVertexBuffer::vertexCount() const { return m_store->count; }
 bool MVertexBuffer::hasCustomResourceHandle() const { return false; }
 void* MVertexBuffer::resourceHandle() const { return nullptr; }
+const std::vector<unsigned char>& MVertexBuffer::hostData() const { return m_store->data; }
 
 unsigned int MVertexBuffer::elementSize() const
 {
@@ -149,54 +212,26 @@ unsigned int MVertexBuffer::elementSize() const
 void* MVertexBuffer::acquire(unsigned int size, bool writeOnly)
 {
     hostimpl::journal("MVertexBuffer::acquire " + std::to_string(size));
-    // Like the real buffer, nothing to write into for zero vertices or a void descriptor.
-    if (size == 0 || elementSize() == 0 || m_mapped) return nullptr;
-    m_staging.assign(static_cast<size_t>(size) * elementSize(), 0);
-    if (!writeOnly && !m_data.empty())
-        std::memcpy(m_staging.data(), m_data.data(), std::min(m_data.size(), m_staging.size()));
-    m_acquired = true;
-    return m_staging.data();
+    return m_store->acquire(size, elementSize(), writeOnly);
 }
 
 void MVertexBuffer::commit(void* buffer)
 {
-    if (!m_acquired || buffer != m_staging.data()) return;
-    m_data.swap(m_staging);
-    m_staging.clear();
-    m_vertexCount = static_cast<unsigned int>(m_data.size() / elementSize());
-    m_acquired = false;
-    countUpload(semanticKind(m_descriptor.semantic()));
+    if (m_store->commit(buffer, elementSize())) countUpload(semanticKind(m_descriptor.semantic()));
 }
 
 MStatus MVertexBuffer::update(const void* buffer, unsigned int destOffset, unsigned int numVerts,
                               bool truncateIfSmaller)
 {
     if (MStatus f = hostimpl::faultFor("MVertexBuffer::update", semanticKind(m_descriptor.semantic())); !f) return f;
-    const unsigned int es = elementSize();
-    if (!buffer || es == 0 || m_mapped || m_acquired) return MS::kFailure;
-    const size_t end = static_cast<size_t>(destOffset) + numVerts;
-    if (end > m_vertexCount || truncateIfSmaller)
-    {
-        if (end > m_vertexCount || end < m_vertexCount) m_data.resize(end * es, 0);
-        m_vertexCount = static_cast<unsigned int>(end);
-    }
-    if (numVerts) std::memcpy(m_data.data() + static_cast<size_t>(destOffset) * es, buffer, static_cast<size_t>(numVerts) * es);
-    countUpload(semanticKind(m_descriptor.semantic()));
-    return MS::kSuccess;
+    const MStatus st = m_store->update(buffer, destOffset, numVerts, truncateIfSmaller, elementSize());
+    if (st) countUpload(semanticKind(m_descriptor.semantic()));
+    return st;
 }
 
-void* MVertexBuffer::map()
-{
-    if (m_data.empty() || m_acquired) return nullptr;
-    m_mapped = true;
-    return m_data.data();
-}
-void MVertexBuffer::unmap() { m_mapped = false; }
-void MVertexBuffer::unload()
-{
-    m_data.clear();
-    m_vertexCount = 0;
-}
+void* MVertexBuffer::map() { return m_store->map(); }
+void MVertexBuffer::unmap() { m_store->mapped = false; }
+void MVertexBuffer::unload() { m_store->unload(); }
 
 // ---------------------------------------------------------------------------------------------
 // MVertexBufferArray
@@ -237,71 +272,46 @@ MString MVertexBufferArray::getName(unsigned int index) const
 // ---------------------------------------------------------------------------------------------
 // MIndexBuffer
 
-MIndexBuffer::MIndexBuffer(MGeometry::DataType type) : m_type(type) {}
+MIndexBuffer::MIndexBuffer(MGeometry::DataType type)
+    : m_type(type), m_store(std::make_unique<hostimpl::render::BufferStore>())
+{
+}
 MIndexBuffer::~MIndexBuffer() = default;
 
 MGeometry::DataType MIndexBuffer::dataType() const { return m_type; }
-unsigned int MIndexBuffer::size() const { return m_size; }
+unsigned int MIndexBuffer::size() const { return m_store->count; }
 bool MIndexBuffer::hasCustomResourceHandle() const { return false; }
 void* MIndexBuffer::resourceHandle() const { return nullptr; }
 
 void* MIndexBuffer::acquire(unsigned int size, bool writeOnly)
 {
     hostimpl::journal("MIndexBuffer::acquire " + std::to_string(size));
-    const unsigned int es = MGeometry::dataTypeSize(m_type);
-    // Zero indices give no memory to write into, as with the real buffer.
-    if (size == 0 || es == 0 || m_mapped) return nullptr;
-    m_staging.assign(static_cast<size_t>(size) * es, 0);
-    if (!writeOnly && !m_data.empty())
-        std::memcpy(m_staging.data(), m_data.data(), std::min(m_data.size(), m_staging.size()));
-    m_acquired = true;
-    return m_staging.data();
+    return m_store->acquire(size, MGeometry::dataTypeSize(m_type), writeOnly);
 }
 
 void MIndexBuffer::commit(void* buffer)
 {
-    if (!m_acquired || buffer != m_staging.data()) return;
-    m_data.swap(m_staging);
-    m_staging.clear();
-    m_size = static_cast<unsigned int>(m_data.size() / MGeometry::dataTypeSize(m_type));
-    m_acquired = false;
-    countUpload("index");
+    if (m_store->commit(buffer, MGeometry::dataTypeSize(m_type))) countUpload("index");
 }
 
 MStatus MIndexBuffer::update(const void* buffer, unsigned int destOffset, unsigned int numIndices,
                              bool truncateIfSmaller)
 {
     if (MStatus f = hostimpl::faultFor("MIndexBuffer::update"); !f) return f;
-    const unsigned int es = MGeometry::dataTypeSize(m_type);
-    if (!buffer || es == 0 || m_mapped || m_acquired) return MS::kFailure;
-    const size_t end = static_cast<size_t>(destOffset) + numIndices;
-    if (end > m_size || truncateIfSmaller)
-    {
-        m_data.resize(end * es, 0);
-        m_size = static_cast<unsigned int>(end);
-    }
-    if (numIndices) std::memcpy(m_data.data() + static_cast<size_t>(destOffset) * es, buffer, static_cast<size_t>(numIndices) * es);
-    countUpload("index");
-    return MS::kSuccess;
+    const MStatus st = m_store->update(buffer, destOffset, numIndices, truncateIfSmaller, MGeometry::dataTypeSize(m_type));
+    if (st) countUpload("index");
+    return st;
 }
 
-void* MIndexBuffer::map()
-{
-    if (m_data.empty() || m_acquired) return nullptr;
-    m_mapped = true;
-    return m_data.data();
-}
-void MIndexBuffer::unmap() { m_mapped = false; }
-void MIndexBuffer::unload()
-{
-    m_data.clear();
-    m_size = 0;
-}
+void* MIndexBuffer::map() { return m_store->map(); }
+void MIndexBuffer::unmap() { m_store->mapped = false; }
+void MIndexBuffer::unload() { m_store->unload(); }
 
 std::vector<unsigned int> MIndexBuffer::hostIndices() const
 {
-    std::vector<unsigned int> r(m_size);
-    for (unsigned int i = 0; i < m_size; ++i)
+    const std::vector<unsigned char>& data = m_store->data;
+    std::vector<unsigned int> r(m_store->count);
+    for (unsigned int i = 0; i < m_store->count; ++i)
     {
         switch (m_type)
         {
@@ -309,16 +319,16 @@ std::vector<unsigned int> MIndexBuffer::hostIndices() const
         case MGeometry::kInt16:
         {
             unsigned short v;
-            std::memcpy(&v, m_data.data() + i * 2, 2);
+            std::memcpy(&v, data.data() + i * 2, 2);
             r[i] = v;
             break;
         }
         case MGeometry::kUnsignedChar:
-        case MGeometry::kChar: r[i] = m_data[i]; break;
+        case MGeometry::kChar: r[i] = data[i]; break;
         default:
         {
             unsigned int v;
-            std::memcpy(&v, m_data.data() + i * 4, 4);
+            std::memcpy(&v, data.data() + i * 4, 4);
             r[i] = v;
         }
         }

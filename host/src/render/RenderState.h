@@ -34,6 +34,25 @@ struct RenderItemImpl
     float materialColor[3] = {0.5f, 0.5f, 0.5f};
 };
 
+// What a vertex or index buffer holds: its committed elements and the memory handed out by
+// acquire until commit.
+struct BufferStore
+{
+    std::vector<unsigned char> data;
+    std::vector<unsigned char> staging;
+    unsigned int count = 0;
+    bool acquired = false;
+    bool mapped = false;
+
+    // Zero elements give no memory to write into, as with the real buffers.
+    void* acquire(unsigned int n, unsigned int elementSize, bool writeOnly);
+    bool commit(void* buffer, unsigned int elementSize);
+    MStatus update(const void* buffer, unsigned int destOffset, unsigned int n, bool truncateIfSmaller,
+                   unsigned int elementSize);
+    void* map();
+    void unload();
+};
+
 struct GeometryImpl
 {
     std::vector<std::unique_ptr<MHWRender::MVertexBuffer>> ownedVertex;
