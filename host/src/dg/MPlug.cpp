@@ -246,39 +246,51 @@ MPlug MPlug::elementByLogicalIndex(unsigned int logicalIndex, MStatus* st) const
 }
 
 namespace {
-// The logical indices of the array plug's elements: stored values and connected ones.
-std::vector<unsigned> existingIndices(const MPlug& p, bool& good)
+// The array-level value of an array plug (null when it has none yet); good is false for a plug
+// that is not an array with all its parents' indices given.
+const Value* arrayValue(const MPlug& p, bool& good)
 {
-    std::vector<unsigned> r;
     good = false;
     NodeImpl* n = nodePtr(p.node());
     PlugKey k = hostimpl::keyOf(p);
-    if (!n || !k.attr || !k.attr->array || k.idx.back() >= 0 || !hostimpl::fullySpecified(k)) return r;
+    if (!n || !k.attr || !k.attr->array || k.idx.back() >= 0 || !hostimpl::fullySpecified(k)) return nullptr;
     good = true;
-    if (Value* v = hostimpl::findValue(*n, k, false))
-        for (const auto& e : v->elements) r.push_back(e.first);
-    return r;
+    return hostimpl::findValue(*n, k, false);
 }
 } // namespace
 
 MPlug MPlug::elementByPhysicalIndex(unsigned int physicalIndex, MStatus* st) const
 {
     bool good = false;
-    auto ix = existingIndices(*this, good);
-    if (!good || physicalIndex >= ix.size())
+    const Value* v = arrayValue(*this, good);
+    if (!good || !v || physicalIndex >= v->elements.size())
     {
         ok(st, false, MS::kInvalidParameter);
         return MPlug();
     }
-    return elementByLogicalIndex(ix[physicalIndex], st);
+    // Walks in physical order are the common case: step on from the last element asked for
+    // instead of counting from the start each time.
+    static thread_local struct
+    {
+        const Value* value = nullptr;
+        size_t size = 0;
+        unsigned position = 0;
+        unsigned logical = 0;
+    } last;
+    auto it = v->elements.end();
+    if (last.value == v && last.size == v->elements.size() && physicalIndex == last.position + 1)
+        it = v->elements.upper_bound(last.logical);
+    if (it == v->elements.end()) it = std::next(v->elements.begin(), physicalIndex);
+    last = {v, v->elements.size(), physicalIndex, it->first};
+    return elementByLogicalIndex(it->first, st);
 }
 
 unsigned int MPlug::numElements(MStatus* st) const
 {
     bool good = false;
-    auto ix = existingIndices(*this, good);
+    const Value* v = arrayValue(*this, good);
     ok(st, good, MS::kInvalidParameter);
-    return static_cast<unsigned>(ix.size());
+    return v ? static_cast<unsigned>(v->elements.size()) : 0u;
 }
 
 unsigned int MPlug::evaluateNumElements(MStatus* st) const
@@ -294,11 +306,12 @@ unsigned int MPlug::evaluateNumElements(MStatus* st) const
 unsigned int MPlug::getExistingArrayAttributeIndices(MIntArray& indices, MStatus* st)
 {
     bool good = false;
-    auto ix = existingIndices(*this, good);
+    const Value* v = arrayValue(*this, good);
     indices.clear();
-    for (unsigned i : ix) indices.append(static_cast<int>(i));
+    if (v)
+        for (const auto& e : v->elements) indices.append(static_cast<int>(e.first));
     ok(st, good, MS::kInvalidParameter);
-    return static_cast<unsigned>(ix.size());
+    return indices.length();
 }
 
 unsigned int MPlug::numConnectedElements(MStatus* st) const
