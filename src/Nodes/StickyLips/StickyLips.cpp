@@ -37,6 +37,27 @@ namespace {
 const float kStickyThreshold = 0.01f;
 const int kFixedSweeps = 10;
 
+// The face ids of a face-list attribute; false when it holds no data.
+bool readFaceList(MDataBlock& data, const MObject& faceAttribute, MIntArray& faces)
+{
+    MObject faceData = data.inputValue(faceAttribute).data();
+    if (faceData.isNull()) return false;
+    MFnIntArrayData faceFn(faceData);
+    faces = faceFn.array();
+    return true;
+}
+
+// The vertices of a face in polygon-vertex order; false for an id that names no face.
+bool faceVertices(MItMeshPolygon& polyIt, int face, int numPolygons, MIntArray& vertices)
+{
+    vertices.clear();
+    if (face < 0 || face >= numPolygons) return false;
+    int previous = 0;
+    polyIt.setIndex(face, previous);
+    polyIt.getVertices(vertices);
+    return true;
+}
+
 } // namespace
 
 StickyLips::StickyLips() = default;
@@ -124,10 +145,8 @@ MStatus StickyLips::deform(MDataBlock& data, MItGeometry& iter, const MMatrix& /
 
 MStatus StickyLips::makeMesh(MDataBlock& data, const MObject& faceAttribute, MObject& patch, MIntArray& vertices)
 {
-    MObject faceData = data.inputValue(faceAttribute).data();
-    if (faceData.isNull()) return MS::kFailure;
-    MFnIntArrayData faceFn(faceData);
-    const MIntArray faces = faceFn.array();
+    MIntArray faces;
+    if (!readFaceList(data, faceAttribute, faces)) return MS::kFailure;
 
     MFnMesh meshFn(m_inputMesh);
     const int numPolygons = meshFn.numPolygons();
@@ -139,15 +158,12 @@ MStatus StickyLips::makeMesh(MDataBlock& data, const MObject& faceAttribute, MOb
     for (unsigned int f = 0; f < faces.length(); ++f)
     {
         // Ids outside the mesh name no face.
-        if (faces[f] < 0 || faces[f] >= numPolygons) continue;
-        int previous = 0;
-        polyIt.setIndex(faces[f], previous);
-        MIntArray faceVertices;
-        polyIt.getVertices(faceVertices);
-        polygonCounts.append(static_cast<int>(faceVertices.length()));
-        for (unsigned int k = 0; k < faceVertices.length(); ++k)
+        MIntArray corners;
+        if (!faceVertices(polyIt, faces[f], numPolygons, corners)) continue;
+        polygonCounts.append(static_cast<int>(corners.length()));
+        for (unsigned int k = 0; k < corners.length(); ++k)
         {
-            const int v = faceVertices[k];
+            const int v = corners[k];
             if (patchIndex[static_cast<size_t>(v)] < 0)
             {
                 patchIndex[static_cast<size_t>(v)] = static_cast<int>(patchPoints.length());
@@ -247,10 +263,8 @@ MStatus StickyLips::getRings()
 
 MStatus StickyLips::getFaces(MDataBlock& data, const MObject& faceAttribute, MIntArray& faces, MIntArray& vertices)
 {
-    MObject faceData = data.inputValue(faceAttribute).data();
-    if (faceData.isNull()) return MS::kFailure;
-    MFnIntArrayData faceFn(faceData);
-    const MIntArray listed = faceFn.array();
+    MIntArray listed;
+    if (!readFaceList(data, faceAttribute, listed)) return MS::kFailure;
 
     MFnMesh meshFn(m_inputMesh);
     const int numPolygons = meshFn.numPolygons();
@@ -259,14 +273,11 @@ MStatus StickyLips::getFaces(MDataBlock& data, const MObject& faceAttribute, MIn
     for (unsigned int f = 0; f < listed.length(); ++f)
     {
         faces.append(listed[f]);
-        if (listed[f] < 0 || listed[f] >= numPolygons) continue;
-        int previous = 0;
-        polyIt.setIndex(listed[f], previous);
-        MIntArray faceVertices;
-        polyIt.getVertices(faceVertices);
-        for (unsigned int k = 0; k < faceVertices.length(); ++k)
+        MIntArray corners;
+        if (!faceVertices(polyIt, listed[f], numPolygons, corners)) continue;
+        for (unsigned int k = 0; k < corners.length(); ++k)
         {
-            const int v = faceVertices[k];
+            const int v = corners[k];
             if (v >= 0 && static_cast<size_t>(v) < seen.size() && !seen[static_cast<size_t>(v)])
             {
                 seen[static_cast<size_t>(v)] = true;

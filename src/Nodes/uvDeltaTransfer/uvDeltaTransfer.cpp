@@ -120,11 +120,25 @@ MString quotedList(const MStringArray& names)
     return text;
 }
 
-// The UV set to read: the requested one, which must exist, or else the mesh's current set
-// (the first set when there is no current one). Returns kFailure after its own message.
-MStatus chooseUVSet(MFnMesh& meshFn, const MStringArray& sets, const MString& requested, const char* meshLabel,
-                    MString& chosen)
+// Attaches the function set and picks the UV set to read: the requested one, which must exist,
+// or else the mesh's current set (the first set when there is no current one). Every failure
+// comes after its own message.
+MStatus openUVSet(MFnMesh& meshFn, MObject& mesh, const MString& requested, const char* meshLabel,
+                  const char* namesError, MString& chosen)
 {
+    MStatus status = meshFn.setObject(mesh);
+    if (!status)
+    {
+        MGlobal::displayError(MString("Failed to create MFnMesh for ") + meshLabel);
+        return status;
+    }
+    MStringArray sets;
+    status = meshFn.getUVSetNames(sets);
+    if (!status)
+    {
+        MGlobal::displayError(namesError);
+        return status;
+    }
     if (requested.length() > 0)
     {
         for (unsigned int i = 0; i < sets.length(); ++i)
@@ -153,22 +167,9 @@ MStatus chooseUVSet(MFnMesh& meshFn, const MStringArray& sets, const MString& re
 MStatus gatherUVTriangles(MObject mesh, const MString& requestedSet, std::vector<int>& corners,
                           std::vector<Eigen::Vector2f>& cornerUVs)
 {
-    MStatus status;
-    MFnMesh meshFn(mesh, &status);
-    if (!status)
-    {
-        MGlobal::displayError("Failed to create MFnMesh for source mesh");
-        return status;
-    }
-    MStringArray sets;
-    status = meshFn.getUVSetNames(sets);
-    if (!status)
-    {
-        MGlobal::displayError("Failed to get UV set names");
-        return status;
-    }
+    MFnMesh meshFn;
     MString uvSet;
-    status = chooseUVSet(meshFn, sets, requestedSet, "source mesh", uvSet);
+    MStatus status = openUVSet(meshFn, mesh, requestedSet, "source mesh", "Failed to get UV set names", uvSet);
     if (!status) return status;
 
     const int numPolygons = meshFn.numPolygons();
@@ -207,22 +208,10 @@ MStatus gatherUVTriangles(MObject mesh, const MString& requestedSet, std::vector
 // One UV per vertex of the target, (0, 0) where a vertex has none.
 MStatus readVertexUVs(MObject mesh, const MString& requestedSet, std::vector<Eigen::Vector2f>& uvs)
 {
-    MStatus status;
-    MFnMesh meshFn(mesh, &status);
-    if (!status)
-    {
-        MGlobal::displayError("Failed to create MFnMesh for input mesh");
-        return status;
-    }
-    MStringArray sets;
-    status = meshFn.getUVSetNames(sets);
-    if (!status)
-    {
-        MGlobal::displayError("Failed to get UV set names for input mesh");
-        return status;
-    }
+    MFnMesh meshFn;
     MString uvSet;
-    status = chooseUVSet(meshFn, sets, requestedSet, "input mesh", uvSet);
+    MStatus status =
+        openUVSet(meshFn, mesh, requestedSet, "input mesh", "Failed to get UV set names for input mesh", uvSet);
     if (!status) return status;
 
     uvs.assign(static_cast<size_t>(meshFn.numVertices()), Eigen::Vector2f::Zero());
