@@ -170,6 +170,12 @@ TEST_F(FrameDriverTest, DirtyShapesGoThroughTheOverrideInMayasOrder)
     ASSERT_EQ(calls().size(), 4u);
     EXPECT_EQ(calls()[1], "updateRenderItems 3 StandardShadedItem");  // the list persists
 
+    // A view refresh updates flagged shapes too.
+    calls().clear();
+    ASSERT_TRUE(MRenderer::setGeometryDrawDirty(m_shape));
+    ASSERT_TRUE(hosttest::mel("refresh;"));
+    EXPECT_EQ(calls().size(), 4u);
+
     // A deregistered creator takes its overrides along.
     calls().clear();
     ASSERT_TRUE(MDrawRegistry::deregisterGeometryOverrideCreator("drawdb/geometry/fake", "fakeHost"));

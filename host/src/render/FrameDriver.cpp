@@ -437,6 +437,8 @@ bool renderFrameToPng(const std::string& path, int width, int height, DisplayMod
     return writePng(path, img, error);
 }
 
+void refreshViews() { frame(DisplayMode::Shaded, 4.0 / 3.0, nullptr, nullptr, nullptr); }
+
 ShapeDrawState* shapeState(const std::string& pathName)
 {
     auto it = states().find(pathName);

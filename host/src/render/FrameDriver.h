@@ -57,6 +57,10 @@ Image renderFrame(int width, int height, DisplayMode mode, FrameStats* stats = n
 bool renderFrameToPng(const std::string& path, int width, int height, DisplayMode mode, std::string* error,
                       FrameStats* stats = nullptr);
 
+// What a viewport refresh does without a picture (M3dView::refresh, the refresh command): the
+// evaluation step and the shape updates of one frame.
+void refreshViews();
+
 // The kept state of a shape path (null when it was never drawn).
 ShapeDrawState* shapeState(const std::string& pathName);
 // Drops the overrides made by a creator that goes away (plug-in unload).

@@ -68,8 +68,17 @@ MStatus hostRenderCmd(BuiltinCall& call)
     return MS::kSuccess;
 }
 
+// refresh [-f] [-cv]: redraws the views; the stand-in draws no picture, but the frame's
+// evaluation and geometry updates run as they would.
+MStatus refreshCmd(BuiltinCall& call)
+{
+    refreshViews();
+    return MS::kSuccess;
+}
+
 const bool registered = [] {
     registerBuiltin("hostRender", hostRenderCmd);
+    if (!isBuiltin("refresh")) registerBuiltin("refresh", refreshCmd);
     return true;
 }();
 
