@@ -24,6 +24,19 @@ const char* const kDeformerFlag = "-d";
 const char* const kDeformerFlagLong = "-deformer";
 const char* const kBaseTimeFlag = "-bt";
 const char* const kBaseTimeFlagLong = "-baseTime";
+
+// The plug of the deformer's layer element at a logical index (made when it does not exist yet).
+MStatus layerElement(const MObject& deformer, unsigned int index, MPlug& layer)
+{
+    MStatus status;
+    MFnDependencyNode nodeFn(deformer, &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    MPlug layerPlug = nodeFn.findPlug(CorrectiveShape::aLayer, true, &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    layer = layerPlug.elementByLogicalIndex(index, &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    return MS::kSuccess;
+}
 } // namespace
 
 AddLayerCmd::~AddLayerCmd() = default;
@@ -139,12 +152,8 @@ MStatus AddLayerCmd::doIt(const MArgList& args)
 MStatus AddLayerCmd::redoIt()
 {
     MStatus status;
-    MFnDependencyNode nodeFn(m_deformer, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    MPlug layerPlug = nodeFn.findPlug(CorrectiveShape::aLayer, true, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    MPlug layer = layerPlug.elementByLogicalIndex(m_layerIndex, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    MPlug layer;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(layerElement(m_deformer, m_layerIndex, layer));
 
     MPlug baseTime = layer.child(CorrectiveShape::aBaseTime, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
@@ -182,12 +191,8 @@ MStatus AddLayerCmd::undoIt()
 MStatus AddLayerCmd::removeLayerElement()
 {
     MStatus status;
-    MFnDependencyNode nodeFn(m_deformer, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    MPlug layerPlug = nodeFn.findPlug(CorrectiveShape::aLayer, true, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    MPlug layer = layerPlug.elementByLogicalIndex(m_layerIndex, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    MPlug layer;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(layerElement(m_deformer, m_layerIndex, layer));
 
     m_modifier.reset(new MDGModifier());
     TV_CHECK_MSTATUS_AND_RETURN_IT(m_modifier->removeMultiInstance(layer, true));

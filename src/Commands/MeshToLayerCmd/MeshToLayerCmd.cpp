@@ -66,6 +66,20 @@ MStatus restoreFloatArray(MPlug plug, const MObject& previous)
     TV_CHECK_MSTATUS_AND_RETURN_IT(plug.setValue(copy));
     return MS::kSuccess;
 }
+// The perGeo plug of the deformer's layer element at a logical index.
+MStatus perGeoOfLayer(const MObject& deformer, unsigned int index, MPlug& perGeo)
+{
+    MStatus status;
+    MFnDependencyNode nodeFn(deformer, &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    MPlug layerPlug = nodeFn.findPlug(CorrectiveShape::aLayer, true, &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    MPlug layer = layerPlug.elementByLogicalIndex(index, &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    perGeo = layer.child(CorrectiveShape::aPerGeometry, &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    return MS::kSuccess;
+}
 } // namespace
 
 MStatus getPointsFromMeshName(const MString& meshName, MFloatArray& points)
@@ -260,14 +274,8 @@ MStatus MeshToLayerCmd::writeLayer()
 {
     MStatus status;
     m_written = 0;
-    MFnDependencyNode nodeFn(m_deformer, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    MPlug layerPlug = nodeFn.findPlug(CorrectiveShape::aLayer, true, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    MPlug layer = layerPlug.elementByLogicalIndex(m_layerIndex, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    MPlug perGeo = layer.child(CorrectiveShape::aPerGeometry, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    MPlug perGeo;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(perGeoOfLayer(m_deformer, m_layerIndex, perGeo));
 
     for (const PreviousGeometry& previous : m_previous)
     {
@@ -287,14 +295,8 @@ MStatus MeshToLayerCmd::writeLayer()
 MStatus MeshToLayerCmd::restoreLayer()
 {
     MStatus status;
-    MFnDependencyNode nodeFn(m_deformer, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    MPlug layerPlug = nodeFn.findPlug(CorrectiveShape::aLayer, true, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    MPlug layer = layerPlug.elementByLogicalIndex(m_layerIndex, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    MPlug perGeo = layer.child(CorrectiveShape::aPerGeometry, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    MPlug perGeo;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(perGeoOfLayer(m_deformer, m_layerIndex, perGeo));
 
     for (size_t k = m_written; k-- > 0;)
     {
