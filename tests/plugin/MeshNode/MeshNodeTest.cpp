@@ -193,3 +193,30 @@ TEST_F(TvMeshRegistrationTest, FailedStepsReportTheirTexts)
         hostimpl::clearFaults();
     }
 }
+
+TEST_F(TvMeshTest, ChangedInputReachesEveryLevelAndTheCurrentLevelsNormals)
+{
+    plug("dummyOutput").asBool();
+    auto fine = node->m_multiMesh->m_levels[0];
+    // The grid's corners as a coarser level: fine 0, 2, 8, 6 are coarse 0, 1, 2, 3.
+    auto coarse = std::make_shared<tovrik::Mesh>(std::vector<float>{-1, 0, 1, 1, 0, 1, 1, 0, -1, -1, 0, -1},
+                                                   std::vector<unsigned int>{0, 1, 2, 3}, std::vector<unsigned int>{4},
+                                                   std::vector<std::vector<unsigned int>>{{1, 3}, {0, 2}, {1, 3}, {0, 2}},
+                                                   std::vector<std::vector<unsigned int>>{{0}, {0}, {0}, {0}});
+    fine->indicesOnLowerLevel.assign(9, -1);
+    fine->indicesOnLowerLevel[0] = 0;
+    fine->indicesOnLowerLevel[2] = 1;
+    fine->indicesOnLowerLevel[8] = 2;
+    fine->indicesOnLowerLevel[6] = 3;
+    node->m_multiMesh->m_levels.insert(node->m_multiMesh->m_levels.begin(), coarse);
+    node->m_multiMesh->m_currentLevel = 0;
+    const std::vector<float> fineNormals = fine->m_normals;
+
+    moveGridVertex(2, 0.5f);
+    plug("dummyOutput").asBool();
+    EXPECT_FLOAT_EQ(fine->m_pointsA[2 * 3 + 1], 0.5f);
+    EXPECT_FLOAT_EQ(coarse->m_pointsA[1 * 3 + 1], 0.5f);
+    // Only the drawn (coarse) level gets new normals.
+    EXPECT_LT(coarse->m_normals[1], 0.999f);
+    EXPECT_EQ(fine->m_normals, fineNormals);
+}
