@@ -37,7 +37,8 @@ MStatus copyFloatArrayData(const MObject& source, MObject& copy)
     copy = MObject::kNullObj;
     if (source.isNull() || !source.hasFn(MFn::kFloatArrayData)) return MS::kSuccess;
     MStatus status;
-    MFnFloatArrayData sourceFn(source, &status);
+    MObject sourceData(source);
+    MFnFloatArrayData sourceFn(sourceData, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
     const MFloatArray values = sourceFn.array(&status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
