@@ -136,7 +136,8 @@ MStatus EyelidDeformerCmd::doIt(const MArgList& args)
     setResult(deformerFn.name());
 
     // Eye centre from the eye transform's world matrix.
-    MFnDependencyNode eyeTransformFn(eyeTransform.node(), &status);
+    MObject eyeTransformNode = eyeTransform.node();
+    MFnDependencyNode eyeTransformFn(eyeTransformNode, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
     MPlug worldMatrixPlug = eyeTransformFn.findPlug("worldMatrix", false, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
@@ -157,7 +158,8 @@ MStatus EyelidDeformerCmd::doIt(const MArgList& args)
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(m_dgModifier.connect(worldMatrixPlug, eyeTransformPlug));
 
-    MFnDependencyNode eyeMeshNodeFn(eyeMesh.node(), &status);
+    MObject eyeMeshNode = eyeMesh.node();
+    MFnDependencyNode eyeMeshNodeFn(eyeMeshNode, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
     MPlug outMeshPlug = eyeMeshNodeFn.findPlug("outMesh", false, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);

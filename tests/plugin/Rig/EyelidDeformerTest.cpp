@@ -228,7 +228,21 @@ TEST_F(EyelidDeformerTest, CommandHelpAndSelectionErrors)
     // The eyeball's shape serves as well as its transform.
     rigscene::select({eye, eyeball.shape, lid.transform});
     ASSERT_TRUE(MGlobal::executeCommand("tvEyelidDeformerCmd", result));
-    EXPECT_FALSE(node(result.asChar()).isNull());
+    const MObject first = node(result.asChar());
+    ASSERT_FALSE(first.isNull());
+
+    // A second set-up on the same face (the other eye) makes a second deformer and names it: the
+    // first eyelid deformer met upstream of the face shape is the newest.
+    MString second;
+    ASSERT_TRUE(setUp(second));
+    EXPECT_NE(std::string(second.asChar()), std::string(result.asChar()));
+    const MObject other = node(second.asChar());
+    EXPECT_EQ(MFnDependencyNode(other).typeName(), "tvEyelidDeformer");
+    MPlugArray sources;
+    rigscene::plug(other, "eyeMesh").connectedTo(sources, true, false);
+    EXPECT_EQ(sources.length(), 1u);
+    EXPECT_EQ(MFnFloatArrayData(rigscene::plug(other, "hitDistances").asMObject()).array().length(), 9u);
+    expectPoints(rigscene::points(lid.shape), rest);
 }
 
 TEST_F(EyelidDeformerTest, CommandFailuresAreReported)

@@ -129,6 +129,12 @@ TEST_F(StickyLipsTest, EnvelopeSwitchesAndDampingExtremes)
     rigscene::plug(lips, "damping").setFloat(0.0f);
     expectHeights(evaluate(-0.1, 0.01), -0.1, 0.01, "damping 0");
 
+    // Damping 0.01: the first evaluation after contact leaves exactly 0.01, which neither pulls
+    // nor takes part in the fixed sweeps; with no outer sweep the lips are free at once.
+    rigscene::plug(lips, "damping").setFloat(0.01f);
+    evaluate(0.0, 0.01);
+    expectHeights(evaluate(-0.1, 0.01), -0.1, 0.01, "damping 0.01");
+
     // Damping 1 keeps a stuck vertex stuck while within maxDistance.
     rigscene::plug(lips, "damping").setFloat(1.0f);
     evaluate(0.0, 0.01);
