@@ -51,6 +51,8 @@ class FakeOverride : public MPxGeometryOverride
 {
 public:
     explicit FakeOverride(const MObject& o) : MPxGeometryOverride(o) {}
+    DrawAPI supportedDrawAPIs() const override { return legacyOnly ? kOpenGL : kAllDevices; }
+    static bool legacyOnly;
     ~FakeOverride() override { calls().push_back("destroyed"); }
     void updateDG() override { calls().push_back("updateDG"); }
     void updateRenderItems(const MDagPath&, MRenderItemList& list) override
@@ -97,6 +99,8 @@ public:
     }
     void cleanUp() override { calls().push_back("cleanUp"); }
 };
+
+bool FakeOverride::legacyOnly = false;
 
 MPxGeometryOverride* fakeCreator(const MObject& o) { return new FakeOverride(o); }
 
@@ -206,12 +210,27 @@ TEST_F(FrameDriverTest, DrawModesVisibilityAndCulling)
     EXPECT_EQ(culled.shapesCulled, 1);
     EXPECT_EQ(culled.shapesDrawn, 0);
 
+    // An override for the legacy OpenGL API only is not used by the core-profile viewport.
+    FakeOverride::legacyOnly = true;
+    hr::FrameStats legacy;
+    hr::renderFrame(w, h, hr::DisplayMode::Shaded, &legacy);
+    FakeOverride::legacyOnly = false;
+    EXPECT_EQ(legacy.shapesDrawn, 0);
+
     // A hidden transform hides its shape.
     ASSERT_TRUE(MFnDependencyNode(m_transform).findPlug("visibility", false).setValue(false));
     hr::FrameStats stats;
     const hr::Image none = hr::renderFrame(w, h, hr::DisplayMode::Shaded, &stats);
     EXPECT_EQ(stats.shapesDrawn, 0);
     EXPECT_NEAR(none.pixel(w / 2, h / 2)[0], hr::kBackground, 0.01f);
+
+    // A shape flagged while hidden is updated when it shows again.
+    ASSERT_TRUE(MRenderer::setGeometryDrawDirty(m_shape));
+    hr::renderFrame(w, h, hr::DisplayMode::Shaded, &stats);
+    EXPECT_EQ(stats.shapesUpdated, 0);
+    ASSERT_TRUE(MFnDependencyNode(m_transform).findPlug("visibility", false).setValue(true));
+    hr::renderFrame(w, h, hr::DisplayMode::Shaded, &stats);
+    EXPECT_EQ(stats.shapesUpdated, 1);
 }
 
 TEST_F(FrameDriverTest, DeletedShapesDropTheirOverrides)

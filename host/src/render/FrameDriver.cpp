@@ -10,6 +10,7 @@
 #include <maya/MPxGeometryOverride.h>
 #include <maya/MPxSurfaceShape.h>
 #include <maya/MShaderManager.h>
+#include <maya/MViewport2Renderer.h>
 
 #include <cmath>
 #include <cstring>
@@ -333,7 +334,7 @@ std::vector<DrawBatch> frame(DisplayMode mode, double aspect, MBoundingBox* boun
         {
             auto& slot = states()[pathName];
             if (slot && (slot->node != obj || slot->classification != cls)) slot.reset();
-            bool dirty = takeGeometryDirty(obj);
+            bool dirty = isGeometryDirty(obj);
             if (!slot)
             {
                 slot = std::make_unique<ShapeDrawState>();
@@ -346,9 +347,13 @@ std::vector<DrawBatch> frame(DisplayMode mode, double aspect, MBoundingBox* boun
                 dirty = true;
             }
             if (!slot->override) continue;
+            // Viewport 2.0 draws only through overrides that support its drawing API.
+            const MHWRender::MRenderer* renderer = MHWRender::MRenderer::theRenderer();
+            if (!renderer || !(slot->override->supportedDrawAPIs() & renderer->drawAPI())) continue;
             if (!visible) continue;  // hidden shapes keep their flags until they are drawn
             if (dirty)
             {
+                takeGeometryDirty(obj);
                 updateOverride(*slot, path);
                 ++fs.shapesUpdated;
             }
