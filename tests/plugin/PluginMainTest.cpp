@@ -77,6 +77,9 @@ const Step kLoadSteps[] = {
     {"MFnPlugin::registerCommand", "tvMeshToLayer", "registerCommand: tovrik::MeshToLayerCmd"},
     {"MFnPlugin::registerCommand", "tvEyelidDeformerCmd", "registerCommand: tovrik::EyelidDeformerCmd"},
     {"MFnPlugin::registerNode", "tvPointSolver", "registerNode: tovrik::PointSolver"},
+    {"MFnPlugin::registerShape", "tvMesh", "registerShape: tovrik::MeshNode"},
+    {"MDrawRegistry::registerGeometryOverrideCreator", "drawdb/geometry/tvMesh",
+     "registerGeometryOverrideCreator: tovrik::MeshOverride"},
 };
 
 const Step kUnloadSteps[] = {
@@ -88,11 +91,21 @@ const Step kUnloadSteps[] = {
     {"MFnPlugin::deregisterCommand", "tvMeshToLayer", "deregisterCommand: tovrik::MeshToLayerCmd"},
     {"MFnPlugin::deregisterCommand", "tvEyelidDeformerCmd", "deregisterCommand: tovrik::EyelidDeformerCmd"},
     {"MFnPlugin::deregisterNode", "tvPointSolver", "deregisterNode: tovrik::PointSolver"},
+    {"MFnPlugin::deregisterNode", "tvMesh", "deregisterNode: tovrik::MeshNode"},
+    {"MDrawRegistry::deregisterGeometryOverrideCreator", "drawdb/geometry/tvMesh",
+     "deregisterGeometryOverrideCreator: tovrik::MeshNode"},
 };
 
 std::string entry(const Step& step)
 {
     return std::string(step.call) + " " + step.arg;
+}
+
+// A journal line of the step: its call and key, then possibly more words.
+bool isEntryOf(const std::string& line, const Step& step)
+{
+    const std::string e = entry(step);
+    return line == e || line.rfind(e + " ", 0) == 0;
 }
 
 // Whether the steps appear in the journal in this relative order (other entries may lie between).
@@ -103,7 +116,7 @@ bool inOrder(const Step (&steps)[N], size_t count)
     size_t at = 0;
     for (size_t k = 0; k < count; ++k)
     {
-        while (at < j.size() && j[at] != entry(steps[k])) ++at;
+        while (at < j.size() && !isEntryOf(j[at], steps[k])) ++at;
         if (at == j.size()) return false;
         ++at;
     }
@@ -112,7 +125,8 @@ bool inOrder(const Step (&steps)[N], size_t count)
 
 bool journalled(const Step& step)
 {
-    return !hosttest::journal(entry(step)).empty();
+    const auto& j = hosttest::journal();
+    return std::any_of(j.begin(), j.end(), [&](const std::string& line) { return isEntryOf(line, step); });
 }
 
 } // namespace
@@ -126,7 +140,9 @@ TEST_F(PluginMainTest, StepsRunInTableOrder)
     const auto mel = std::find_if(j.begin(), j.end(), [](const std::string& e) { return e.rfind("mel ", 0) == 0; });
     ASSERT_NE(mel, j.end());
     for (const Step& step : kLoadSteps)
-        EXPECT_LT(std::find(j.begin(), j.end(), entry(step)), mel) << step.arg;
+        EXPECT_LT(std::find_if(j.begin(), j.end(), [&](const std::string& line) { return isEntryOf(line, step); }),
+                  mel)
+            << step.arg;
 
     hosttest::clearRecords();
     ASSERT_TRUE(hosttest::unloadPlugin());

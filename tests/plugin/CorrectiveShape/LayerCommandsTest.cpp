@@ -344,3 +344,20 @@ TEST_F(LayerCommandsTest, MeshToLayerWithoutMatchOrOnANonMeshInput)
     EXPECT_EQ(hosttest::errors()[0], "tvMeshToLayerCmd: input mesh is not a mesh node.");
     EXPECT_EQ(offset(0, 0), m_plane);
 }
+
+TEST_F(LayerCommandsTest, AddLayerRefusesANonMeshOutput)
+{
+    // A sculpt shape (not a mesh) fed by output element 3.
+    MStringArray created;
+    ASSERT_TRUE(MGlobal::executeCommand("createNode tvMesh -n sculptShape", created));
+    MDGModifier wiring;
+    ASSERT_TRUE(wiring.connect(deformerPlug(MPxGeometryFilter::outputGeom).elementByLogicalIndex(3),
+                               attributePlug("sculptShape", "inputMesh")));
+    ASSERT_TRUE(wiring.doIt());
+    hosttest::clearRecords();
+
+    EXPECT_EQ(mel("tvAddLayer" + d()).statusCode(), MS::kFailure);
+    ASSERT_FALSE(hosttest::errors().empty());
+    EXPECT_EQ(hosttest::errors()[0], "tvAddLayer only supports mesh geometry.");
+    EXPECT_TRUE(layers().empty());
+}
