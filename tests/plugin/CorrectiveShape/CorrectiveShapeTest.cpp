@@ -90,6 +90,21 @@ TEST_F(CorrectiveShapeTest, LayerGates)
     EXPECT_TRUE(hosttest::statusReports().empty());
 }
 
+TEST_F(CorrectiveShapeTest, SameRegionIsRefreshedFromTheArrays)
+{
+    setLayer(0, 0, m_input, moved(m_input, 4, 1, 0.5f));
+    EXPECT_EQ(output(), moved(m_input, 4, 1, 0.5f));
+    const MIntArray built = node()->m_perGeometry.at(0).m_subMeshes.at(0).m_regionVertices;
+
+    // The same vertex changes, by another amount and from another base: no rebuild, new delta.
+    setLayer(0, 0, moved(m_input, 4, 1, 0.25f), moved(m_input, 4, 1, 0.5f));
+    EXPECT_EQ(output(), moved(m_input, 4, 1, 0.25f));
+    const tovrik::SubMesh& region = node()->m_perGeometry.at(0).m_subMeshes.at(0);
+    ASSERT_EQ(region.m_regionVertices.length(), built.length());
+    EXPECT_FLOAT_EQ(region.m_base(0, 1), 0.25f);
+    EXPECT_FLOAT_EQ(region.m_globalBase(4, 1), 0.25f);
+}
+
 TEST_F(CorrectiveShapeTest, NotANumberDeltaCountsAsAChange)
 {
     Points offset = m_input;
