@@ -67,6 +67,20 @@ MStatus restoreFloatArray(MPlug plug, const MObject& previous)
     TV_CHECK_MSTATUS_AND_RETURN_IT(plug.setValue(copy));
     return MS::kSuccess;
 }
+// The argument of a flag the command needs: without the flag, the message is shown and the
+// command fails.
+template <class T>
+MStatus requiredFlag(const MArgDatabase& args, const char* flag, const char* message, T& value)
+{
+    if (!args.isFlagSet(flag))
+    {
+        MGlobal::displayError(message);
+        return MS::kFailure;
+    }
+    TV_CHECK_MSTATUS_AND_RETURN_IT(args.getFlagArgument(flag, 0, value));
+    return MS::kSuccess;
+}
+
 // The perGeo plug of the deformer's layer element at a logical index.
 MStatus perGeoOfLayer(const MObject& deformer, unsigned int index, MPlug& perGeo)
 {
@@ -128,36 +142,16 @@ MStatus MeshToLayerCmd::doIt(const MArgList& args)
     MArgDatabase argData(syntax(), args, &status);
     if (!status) return status;
 
-    if (!argData.isFlagSet(kDeformerFlag))
-    {
-        MGlobal::displayError("Please provide the deformer name with -d flag.");
-        return MS::kFailure;
-    }
-    MString deformerName;
-    TV_CHECK_MSTATUS_AND_RETURN_IT(argData.getFlagArgument(kDeformerFlag, 0, deformerName));
-
-    if (!argData.isFlagSet(kLayerIndexFlag))
-    {
-        MGlobal::displayError("Please provide the layer index with -li flag.");
-        return MS::kFailure;
-    }
-    TV_CHECK_MSTATUS_AND_RETURN_IT(argData.getFlagArgument(kLayerIndexFlag, 0, m_layerIndex));
-
-    if (!argData.isFlagSet(kBaseMeshFlag))
-    {
-        MGlobal::displayError("Please provide the base mesh name with -bm flag.");
-        return MS::kFailure;
-    }
-    MString baseMeshName;
-    TV_CHECK_MSTATUS_AND_RETURN_IT(argData.getFlagArgument(kBaseMeshFlag, 0, baseMeshName));
-
-    if (!argData.isFlagSet(kOffsetMeshFlag))
-    {
-        MGlobal::displayError("Please provide the offset mesh name with -om flag.");
-        return MS::kFailure;
-    }
-    MString offsetMeshName;
-    TV_CHECK_MSTATUS_AND_RETURN_IT(argData.getFlagArgument(kOffsetMeshFlag, 0, offsetMeshName));
+    MString deformerName, baseMeshName, offsetMeshName;
+    status = requiredFlag(argData, kDeformerFlag, "Please provide the deformer name with -d flag.", deformerName);
+    if (!status) return status;
+    status = requiredFlag(argData, kLayerIndexFlag, "Please provide the layer index with -li flag.", m_layerIndex);
+    if (!status) return status;
+    status = requiredFlag(argData, kBaseMeshFlag, "Please provide the base mesh name with -bm flag.", baseMeshName);
+    if (!status) return status;
+    status =
+        requiredFlag(argData, kOffsetMeshFlag, "Please provide the offset mesh name with -om flag.", offsetMeshName);
+    if (!status) return status;
 
     status = getPointsFromMeshName(baseMeshName, m_basePoints);
     if (!status) MGlobal::displayError("tvMeshToLayerCmd: base mesh is not a mesh node.");
