@@ -110,7 +110,26 @@ static void BM_PartialNormals5000Vertices(benchmark::State& state)
 }
 BENCHMARK(BM_PartialNormals5000Vertices)->Unit(benchmark::kMicrosecond);
 
+// One new coarser level under the 247K-vertex level: classification, coarse mesh, its rings
+// through a temporary host mesh, the new level, and fresh normals on both levels.
 static void BM_ReverseSubdivision250K(benchmark::State& state)
+{
+    MultiMesh mm;
+    mm.m_levels.push_back(pyramid().m_levels.back());
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(mm.reverseSubdivision());
+        state.PauseTiming();
+        mm.m_levels.erase(mm.m_levels.begin());
+        mm.m_currentLevel = 0;
+        state.ResumeTiming();
+    }
+    state.counters["fine vertices"] = double(mm.m_levels.back()->m_pointsA.size() / 3);
+}
+BENCHMARK(BM_ReverseSubdivision250K)->Unit(benchmark::kMillisecond);
+
+// The classification and coarse mesh alone.
+static void BM_ReverseSubdivisionClassify250K(benchmark::State& state)
 {
     Mesh& fine = *pyramid().m_levels.back();
     for (auto _ : state)
@@ -123,9 +142,8 @@ static void BM_ReverseSubdivision250K(benchmark::State& state)
         std::vector<VertexSubdTag> tags;
         benchmark::DoNotOptimize(rs.getLowerLevel(points, connects, counts, lower, tags));
     }
-    state.counters["fine vertices"] = double(fine.m_pointsA.size() / 3);
 }
-BENCHMARK(BM_ReverseSubdivision250K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReverseSubdivisionClassify250K)->Unit(benchmark::kMillisecond);
 
 // A stroke on the coarsest level carried up four levels to the 247K-vertex level.
 static void BM_SubdivideDeltas4Levels250K(benchmark::State& state)
@@ -142,4 +160,5 @@ static void BM_SubdivideDeltas4Levels250K(benchmark::State& state)
     state.counters["fine vertices"] = double(mm.m_levels.back()->m_pointsA.size() / 3);
 }
 BENCHMARK(BM_SubdivideDeltas4Levels250K)->Unit(benchmark::kMillisecond);
+
 

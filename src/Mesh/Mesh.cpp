@@ -152,9 +152,27 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
 void Mesh::buildWireframe(const std::vector<bool>& mask)
 {
     m_wireframeIndices.clear();
-    std::unordered_set<std::uint64_t> seen;
-    seen.reserve(m_faceCounts.size());
+    // Edges seen so far, as (smaller << 32 | larger) keys in an open-addressing table with four
+    // slots per vertex; probing starts at the smaller end's slots, so lookups follow the
+    // vertex order instead of scattering over the table. The all-ones key marks a free slot.
+    const std::uint64_t kFree = ~std::uint64_t(0);
+    size_t capacity = 16;
+    while (capacity < 4 * mask.size()) capacity <<= 1;
+    std::vector<std::uint64_t> seen(capacity, kFree);
+    const size_t slotMask = capacity - 1;
+    auto insert = [&](unsigned int a, unsigned int b) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(a) << 32) | b;
+        size_t slot = (4 * static_cast<size_t>(a) + (b & 3u)) & slotMask;
+        while (seen[slot] != kFree)
+        {
+            if (seen[slot] == key) return false;
+            slot = (slot + 1) & slotMask;
+        }
+        seen[slot] = key;
+        return true;
+    };
     auto visible = [&mask](unsigned int v) { return v < mask.size() && mask[v]; };
+    m_wireframeIndices.reserve(m_faceConnects.size());
     size_t offset = 0;
     for (const unsigned int k : m_faceCounts)
     {
@@ -165,8 +183,7 @@ void Mesh::buildWireframe(const std::vector<bool>& mask)
             unsigned int b = m_faceConnects[offset + (i + 1) % k];
             if (!visible(a) || !visible(b)) continue;
             if (b < a) std::swap(a, b);
-            const std::uint64_t key = (static_cast<std::uint64_t>(a) << 32) | b;
-            if (!seen.insert(key).second) continue;
+            if (!insert(a, b)) continue;
             m_wireframeIndices.push_back(a);
             m_wireframeIndices.push_back(b);
         }

@@ -3,9 +3,11 @@
 #include <maya/MGlobal.h>
 #include <maya/MString.h>
 
+#include "Mesh/MultiMesh/ReverseSubdivision.h"
 #include "Mesh/MultiMesh/SubdivideDeltas.h"
 #include "Utils/EigenUtils.h"
 #include "Utils/Status.h"
+#include "Utils/Utils.h"
 
 namespace tovrik {
 
@@ -143,6 +145,30 @@ void MultiMesh::hideAllFaces()
         mask.assign(mask.size(), false);
         level->setVisibility(mask);
     }
+}
+
+MStatus MultiMesh::reverseSubdivision()
+{
+    if (m_levels.empty() || m_currentLevel != 0) return MS::kFailure;
+    Mesh& fine = *m_levels[0];
+    ReverseSubdivision rs(fine.activePoints(), fine.m_faceConnects, fine.m_faceCounts, fine.m_vertexNeighbors,
+                          fine.m_vertexFaces);
+    std::vector<float> points;
+    std::vector<unsigned int> connects;
+    std::vector<unsigned int> counts;
+    if (!rs.getLowerLevel(points, connects, counts, fine.indicesOnLowerLevel, fine.m_subdTags)) return MS::kFailure;
+
+    std::vector<std::vector<unsigned int>> rings;
+    std::vector<std::vector<unsigned int>> vertexFaces;
+    if (!Utils::buildRings(points, connects, counts, rings, vertexFaces))
+    {
+        MGlobal::displayError("Failed to build ring data and triangle indices.");
+        return MS::kFailure;
+    }
+    m_levels.insert(m_levels.begin(), std::make_shared<Mesh>(points, connects, counts, rings, vertexFaces));
+    m_currentLevel = 0;
+    showAllFaces();
+    return MS::kSuccess;
 }
 
 } // namespace tovrik

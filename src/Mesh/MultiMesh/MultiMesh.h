@@ -23,6 +23,8 @@ public:
     MStatus subdivideDeltas(std::vector<float>& deltas);
     void showAllFaces();
     void hideAllFaces();
+    // Recovers the mesh below level 0 and makes it the new, current level 0.
+    MStatus reverseSubdivision();
 
     std::uint32_t m_currentLevel = 0;
     std::vector<std::shared_ptr<Mesh>> m_levels;

@@ -1,12 +1,11 @@
 #pragma once
-// Multi-resolution levels for tests: a fine level from a polygon mesh, and coarser levels
-// recovered from it by reverse subdivision (rings of the recovered mesh from the test ring
-// builder).
+// Multi-resolution levels for tests: a fine level from a polygon mesh (rings from the test ring
+// builder, which lists them as the host does), and coarser levels recovered from it by the
+// multi-resolution mesh's reverse subdivision.
 #include <memory>
 
 #include "Mesh/Mesh.h"
 #include "Mesh/MultiMesh/MultiMesh.h"
-#include "Mesh/MultiMesh/ReverseSubdivision.h"
 #include "PolyFixtures.h"
 
 namespace levelfix {
@@ -21,15 +20,8 @@ inline std::shared_ptr<tovrik::Mesh> makeLevel(const polyfix::PolyMesh& m)
 // Recovers the mesh below level 0 and inserts it in front; false when level 0 is refused.
 inline bool pushCoarser(tovrik::MultiMesh& mm)
 {
-    tovrik::Mesh& fine = *mm.m_levels.front();
-    tovrik::ReverseSubdivision rs(fine.m_pointsA, fine.m_faceConnects, fine.m_faceCounts, fine.m_vertexNeighbors,
-                                  fine.m_vertexFaces);
-    polyfix::PolyMesh coarse;
-    if (!rs.getLowerLevel(coarse.points, coarse.connects, coarse.counts, fine.indicesOnLowerLevel, fine.m_subdTags))
-        return false;
-    mm.m_levels.insert(mm.m_levels.begin(), makeLevel(coarse));
     mm.m_currentLevel = 0;
-    return true;
+    return mm.reverseSubdivision() == MS::kSuccess;
 }
 
 // The finest level is `subdivisions` Catmull-Clark steps of base; every coarser level is

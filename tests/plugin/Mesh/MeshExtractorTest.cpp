@@ -1,13 +1,40 @@
 // Reading a Maya mesh into the arrays a sculpt level is built from.
 #include <gtest/gtest.h>
 
+#include <maya/MFloatPointArray.h>
+#include <maya/MFnMesh.h>
+#include <maya/MFnMeshData.h>
+#include <maya/MIntArray.h>
 #include <maya/MObject.h>
 
 #include "HostTesting.h"
 #include "Mesh/MeshExtractor.h"
+#include "PolyFixtures.h"
 #include "mesh/Primitives.h"
 
 using tovrik::MeshExtractor;
+
+namespace {
+
+// Mesh data holding m, as a mesh attribute would.
+MObject meshData(const polyfix::PolyMesh& m)
+{
+    MFnMeshData dataFn;
+    MObject data = dataFn.create();
+    MFloatPointArray pts;
+    for (unsigned i = 0; i < m.numVertices(); ++i)
+        pts.append(MFloatPoint(m.points[3 * i], m.points[3 * i + 1], m.points[3 * i + 2]));
+    MIntArray counts, connects;
+    for (unsigned c : m.counts) counts.append(int(c));
+    for (unsigned c : m.connects) connects.append(int(c));
+    MFnMesh fn;
+    MStatus status;
+    fn.create(int(m.numVertices()), int(m.counts.size()), pts, counts, connects, data, &status);
+    EXPECT_EQ(status, MS::kSuccess);
+    return data;
+}
+
+} // namespace
 
 class MeshExtractorTest : public hosttest::HostTest
 {
@@ -51,4 +78,48 @@ TEST_F(MeshExtractorTest, NonMeshLeavesTheOutputsAndReportsTheFile)
     const auto& reports = hosttest::statusReports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].file, "Mesh/MeshExtractor");
+}
+
+TEST_F(MeshExtractorTest, RingsKeepTheVertexIteratorsRotationalOrder)
+{
+    // The test ring builder lists faces clockwise with neighbour k before the vertex in face k;
+    // the levels of the multi-resolution tests rely on it matching the host.
+    for (const polyfix::PolyMesh& m : {polyfix::cube(), polyfix::grid(3, 2)})
+    {
+        MObject data = meshData(m);
+        points.clear(), connects.clear(), counts.clear(), neighbors.clear(), faces.clear();
+        ASSERT_EQ(MeshExtractor::extract(data, points, connects, counts, triangles, neighbors, faces), MS::kSuccess);
+        EXPECT_EQ(points, m.points);
+        EXPECT_EQ(connects, m.connects);
+        EXPECT_EQ(counts, m.counts);
+        std::vector<unsigned int> fans;
+        for (const auto& f : m.faces())
+            for (size_t i = 2; i < f.size(); ++i) fans.insert(fans.end(), {f[0], f[i - 1], f[i]});
+        EXPECT_EQ(triangles, fans);
+        Lists rings, vertexFaces;
+        polyfix::buildRings(m, rings, vertexFaces);
+        EXPECT_EQ(neighbors, rings);
+        EXPECT_EQ(faces, vertexFaces);
+    }
+}
+
+TEST_F(MeshExtractorTest, FailedRingQueryKeepsWhatCameBefore)
+{
+    for (const char* call : {"MItMeshVertex::getConnectedVertices", "MItMeshVertex::getConnectedFaces"})
+    {
+        SCOPED_TRACE(call);
+        hostimpl::clearFaults();
+        hosttest::clearRecords();
+        MObject data = meshData(polyfix::grid(2, 1));
+        hosttest::failCall(call, "2");
+        points.clear(), connects.clear(), counts.clear(), neighbors.clear(), faces.clear();
+        EXPECT_FALSE(MeshExtractor::extract(data, points, connects, counts, triangles, neighbors, faces));
+        EXPECT_EQ(points.size(), 18u);
+        EXPECT_EQ(counts.size(), 2u);
+        EXPECT_EQ(triangles.size(), 12u);
+        EXPECT_EQ(neighbors.size(), 2u);
+        EXPECT_EQ(faces.size(), 2u);
+        ASSERT_EQ(hosttest::statusReports().size(), 1u);
+        EXPECT_EQ(hosttest::statusReports()[0].file, "Mesh/MeshExtractor");
+    }
 }

@@ -5,8 +5,10 @@
 #include "HostTesting.h"
 #include "LevelFixtures.h"
 #include "Mesh/MultiMesh/ReverseSubdivision.h"
+#include "Utils/Utils.h"
 
 using namespace tovrik;
+using Lists = std::vector<std::vector<unsigned int>>;
 
 namespace {
 
@@ -185,4 +187,100 @@ TEST_F(ReverseSubdivisionTest, CoarseCornersFollowTheReversedFaceOrder)
         expected.push_back(static_cast<unsigned>(r.lower[fineFaces[*it][0]]));
     EXPECT_EQ(r.coarse.connects, expected);
     EXPECT_EQ(r.coarse.connects, (std::vector<unsigned>{0, 1, 2, 3}));
+}
+
+namespace {
+
+// A level whose rings come from the host's vertex iterator, as the shape's own levels do.
+std::shared_ptr<Mesh> hostLevel(const polyfix::PolyMesh& m)
+{
+    Lists rings, faces;
+    EXPECT_EQ(Utils::buildRings(m.points, m.connects, m.counts, rings, faces), MS::kSuccess);
+    return std::make_shared<Mesh>(m.points, m.connects, m.counts, rings, faces);
+}
+
+} // namespace
+
+TEST_F(ReverseSubdivisionTest, MultiMeshRoundTripOnHostRings)
+{
+    struct Case
+    {
+        const char* name;
+        polyfix::PolyMesh base;
+    } cases[] = {{"cube", polyfix::cube()}, {"open grid", polyfix::grid(3, 2)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const polyfix::Subdivided sub = polyfix::catmullClark(c.base);
+        MultiMesh mm;
+        mm.m_levels.push_back(hostLevel(sub.mesh));
+        const auto fine = mm.m_levels[0];
+        ASSERT_EQ(mm.reverseSubdivision(), MS::kSuccess);
+        ASSERT_EQ(mm.m_levels.size(), 2u);
+        EXPECT_EQ(mm.m_currentLevel, 0u);
+        EXPECT_EQ(mm.m_levels[1], fine);
+        const Mesh& coarse = *mm.m_levels[0];
+        RoundTrip r;
+        r.ok = true;
+        r.coarse.points = coarse.m_pointsA;
+        r.coarse.connects = coarse.m_faceConnects;
+        r.coarse.counts = coarse.m_faceCounts;
+        r.lower = fine->indicesOnLowerLevel;
+        r.tags = fine->m_subdTags;
+        expectRecovers(c.base, sub, r);
+        // The new level is complete: one ring per vertex, triangles, normals.
+        EXPECT_EQ(coarse.m_vertexNeighbors.size(), c.base.numVertices());
+        EXPECT_EQ(coarse.m_triangles.size(), 6 * c.base.counts.size());
+        EXPECT_EQ(coarse.m_normals.size(), coarse.m_pointsA.size());
+
+        // Deltas made on the new level go back up to the fine level's size.
+        std::vector<float> deltas(coarse.m_pointsA.size(), 0.5f);
+        ASSERT_EQ(mm.subdivideDeltas(deltas), MS::kSuccess);
+        EXPECT_EQ(deltas.size(), fine->m_pointsA.size());
+        for (float d : deltas) EXPECT_NEAR(d, 0.5f, 1e-6f);
+    }
+    EXPECT_TRUE(hosttest::errors().empty());
+}
+
+TEST_F(ReverseSubdivisionTest, MultiMeshLevelsAndRefusals)
+{
+    // Twice subdivided: two calls give three levels, each on the new level 0.
+    const polyfix::PolyMesh twice = polyfix::catmullClark(polyfix::catmullClark(polyfix::cube()).mesh).mesh;
+    MultiMesh mm;
+    mm.m_levels.push_back(hostLevel(twice));
+    ASSERT_EQ(mm.reverseSubdivision(), MS::kSuccess);
+    ASSERT_EQ(mm.reverseSubdivision(), MS::kSuccess);
+    ASSERT_EQ(mm.m_levels.size(), 3u);
+    EXPECT_EQ(mm.m_levels[0]->m_pointsA.size(), 24u);
+    EXPECT_EQ(mm.m_levels[1]->m_pointsA.size(), 26u * 3);
+    // The cube has no coarser mesh.
+    EXPECT_EQ(mm.reverseSubdivision(), MS::kFailure);
+    EXPECT_EQ(mm.m_levels.size(), 3u);
+    // Not at level 0: refused, nothing changes.
+    mm.m_currentLevel = 1;
+    EXPECT_EQ(mm.reverseSubdivision(), MS::kFailure);
+    EXPECT_EQ(mm.m_levels.size(), 3u);
+    EXPECT_EQ(mm.m_currentLevel, 1u);
+    MultiMesh empty;
+    EXPECT_EQ(empty.reverseSubdivision(), MS::kFailure);
+    EXPECT_TRUE(hosttest::errors().empty());
+
+    // The torus of quads: no seed.
+    MultiMesh torus;
+    torus.m_levels.push_back(hostLevel(polyfix::catmullClark(polyfix::torus(4, 4)).mesh));
+    EXPECT_EQ(torus.reverseSubdivision(), MS::kFailure);
+    EXPECT_EQ(torus.m_levels.size(), 1u);
+    EXPECT_TRUE(hosttest::errors().empty());
+}
+
+TEST_F(ReverseSubdivisionTest, FailedRingBuildLeavesTheLevelList)
+{
+    MultiMesh mm;
+    mm.m_levels.push_back(hostLevel(polyfix::catmullClark(polyfix::cube()).mesh));
+    hosttest::failCall("MItMeshVertex::getConnectedFaces", "3");
+    EXPECT_EQ(mm.reverseSubdivision(), MS::kFailure);
+    EXPECT_EQ(mm.m_levels.size(), 1u);
+    const auto errs = hosttest::errors();
+    ASSERT_FALSE(errs.empty());
+    EXPECT_EQ(errs.back(), "Failed to build ring data and triangle indices.");
 }
