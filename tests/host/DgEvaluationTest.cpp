@@ -63,6 +63,15 @@ TEST_F(DgEvaluation, SparseElementsKeepAscendingLogicalOrder)
     EXPECT_FALSE(h.jumpToElement(2));
     EXPECT_TRUE(h.jumpToElement(3));
     EXPECT_EQ(h.elementIndex(), 3u);
+
+    // Physical positions follow a change of the element set between two steps of a walk.
+    EXPECT_EQ(layer.elementByPhysicalIndex(0).logicalIndex(), 1u);
+    MArrayDataBuilder b = h.builder();
+    b.removeElement(1);
+    b.addElement(7);
+    ASSERT_TRUE(h.set(b));
+    EXPECT_EQ(layer.elementByPhysicalIndex(1).logicalIndex(), 5u);
+    EXPECT_EQ(layer.elementByPhysicalIndex(2).logicalIndex(), 7u);
 }
 
 TEST_F(DgEvaluation, NestedCompoundArraysThroughPlugsAndHandles)

@@ -29,4 +29,6 @@ public:
 private:
     MDataHandle m_handle;  // the array-level value
     unsigned int m_position = 0;  // physical position of the current element
+    unsigned int m_logical = 0;   // its logical index, when m_known
+    bool m_known = false;
 };

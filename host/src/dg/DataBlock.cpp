@@ -457,16 +457,8 @@ std::map<unsigned, Value>* elementsOf(const MDataHandle& h)
     return h.hostValue() && h.hostAttr() && h.hostAttr()->array ? &h.hostValue()->elements : nullptr;
 }
 
-MDataHandle elementHandle(const MDataHandle& arr, unsigned pos, bool pull, MStatus* st)
+MDataHandle elementHandle(const MDataHandle& arr, std::map<unsigned, Value>::iterator it, bool pull, MStatus* st)
 {
-    auto* els = elementsOf(arr);
-    if (!els || pos >= els->size())
-    {
-        ok(st, false);
-        return MDataHandle();
-    }
-    auto it = els->begin();
-    std::advance(it, pos);
     std::vector<int> idx = arr.hostIndices();
     if (!idx.empty()) idx.back() = static_cast<int>(it->first);
     Value* v = &it->second;
@@ -483,8 +475,47 @@ MDataHandle elementHandle(const MDataHandle& arr, unsigned pos, bool pull, MStat
 
 } // namespace
 
-MDataHandle MArrayDataHandle::inputValue(MStatus* st) { return elementHandle(m_handle, m_position, true, st); }
-MDataHandle MArrayDataHandle::outputValue(MStatus* st) { return elementHandle(m_handle, m_position, false, st); }
+namespace {
+// The current element: found by its logical index when known (walks stay linear), else counted.
+std::map<unsigned, Value>::iterator current(const MDataHandle& h, unsigned& position, unsigned& logical, bool& known)
+{
+    auto* els = elementsOf(h);
+    if (!els || position >= els->size()) return els ? els->end() : std::map<unsigned, Value>::iterator();
+    if (known)
+    {
+        auto it = els->find(logical);
+        if (it != els->end()) return it;
+    }
+    auto it = std::next(els->begin(), position);
+    logical = it->first;
+    known = true;
+    return it;
+}
+} // namespace
+
+MDataHandle MArrayDataHandle::inputValue(MStatus* st)
+{
+    auto* els = elementsOf(m_handle);
+    auto it = current(m_handle, m_position, m_logical, m_known);
+    if (!els || it == els->end())
+    {
+        ok(st, false);
+        return MDataHandle();
+    }
+    return elementHandle(m_handle, it, true, st);
+}
+
+MDataHandle MArrayDataHandle::outputValue(MStatus* st)
+{
+    auto* els = elementsOf(m_handle);
+    auto it = current(m_handle, m_position, m_logical, m_known);
+    if (!els || it == els->end())
+    {
+        ok(st, false);
+        return MDataHandle();
+    }
+    return elementHandle(m_handle, it, false, st);
+}
 
 MArrayDataHandle MArrayDataHandle::inputArrayValue(MStatus* st)
 {
@@ -508,9 +539,15 @@ MStatus MArrayDataHandle::next()
     if (!els || m_position + 1 >= els->size())
     {
         if (els) m_position = static_cast<unsigned>(els->size());
+        m_known = false;
         return MS::kFailure;
     }
+    auto it = current(m_handle, m_position, m_logical, m_known);
     ++m_position;
+    if (it != els->end() && ++it != els->end())
+        m_logical = it->first;
+    else
+        m_known = false;
     return MS::kSuccess;
 }
 
@@ -524,13 +561,12 @@ unsigned int MArrayDataHandle::elementCount(MStatus* st)
 unsigned int MArrayDataHandle::elementIndex(MStatus* st)
 {
     auto* els = elementsOf(m_handle);
-    if (!els || m_position >= els->size())
+    auto it = current(m_handle, m_position, m_logical, m_known);
+    if (!els || it == els->end())
     {
         ok(st, false, MS::kFailure);
         return 0;
     }
-    auto it = els->begin();
-    std::advance(it, m_position);
     ok(st, true);
     return it->first;
 }
@@ -542,6 +578,8 @@ MStatus MArrayDataHandle::jumpToElement(unsigned int index)
     auto it = els->find(index);
     if (it == els->end()) return MS::kInvalidParameter;
     m_position = static_cast<unsigned>(std::distance(els->begin(), it));
+    m_logical = index;
+    m_known = true;
     return MS::kSuccess;
 }
 
@@ -550,6 +588,7 @@ MStatus MArrayDataHandle::jumpToArrayElement(unsigned int position)
     auto* els = elementsOf(m_handle);
     if (!els || position >= els->size()) return MS::kInvalidParameter;
     m_position = position;
+    m_known = false;
     return MS::kSuccess;
 }
 
@@ -584,9 +623,11 @@ MStatus MArrayDataHandle::set(MArrayDataBuilder& builder)
     auto* els = elementsOf(m_handle);
     if (!els || !builder.hostValue() || builder.hostAttr() != m_handle.hostAttr()) return MS::kInvalidParameter;
     *els = builder.hostValue()->elements;
+    hostimpl::elementsChanged();
     for (auto& e : *els) e.second.dirty = false;
     m_handle.hostValue()->dirty = false;
     if (m_position > els->size()) m_position = 0;
+    m_known = false;
     return MS::kSuccess;
 }
 

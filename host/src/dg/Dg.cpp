@@ -56,6 +56,12 @@ std::shared_ptr<DataImpl> defaultDataFor(const AttrImpl& a)
     return nullptr;
 }
 
+unsigned long long& elementsRevision()
+{
+    static unsigned long long r = 0;
+    return r;
+}
+
 Value makeValue(const AttrImpl& a, bool dirty)
 {
     Value v;
@@ -290,6 +296,7 @@ void resetScene()
     }
     s.nodes.clear();
     typeDefs().clear();
+    elementsChanged();
     populate(s);
 }
 
@@ -425,6 +432,7 @@ void dropDisconnectedElement(NodeImpl& n, const PlugKey& k)
     PlugKey arr = k;
     arr.idx.back() = -1;
     if (Value* av = findValue(n, arr, false)) av->elements.erase(static_cast<unsigned>(k.idx.back()));
+    elementsChanged();
 }
 
 void attachConnection(const std::shared_ptr<Connection>& c)
@@ -590,6 +598,7 @@ Value* findValue(NodeImpl& n, const PlugKey& k, bool create, int* comp)
             {
                 if (!create) return nullptr;
                 e = v->elements.emplace(static_cast<unsigned>(ix), makeValue(*a, n.type->computed.count(a) > 0)).first;
+                elementsChanged();
                 if (e->second.dirty) v->dirtyBelow = true;
             }
             v = &e->second;
@@ -830,6 +839,7 @@ void copyValue(Value& dst, const AttrImpl& da, int dcomp, const Value& src, cons
     if (!src.elements.empty() || !dst.elements.empty())
     {
         dst.elements.clear();
+        elementsChanged();
         for (const auto& e : src.elements)
         {
             Value v = makeValue(da, false);
@@ -1110,6 +1120,7 @@ MStatus removeElement(const MPlug& element, bool breakConnections,
     if (e == av->elements.end()) return MS::kInvalidParameter;
     if (removedValue) *removedValue = std::make_shared<Value>(e->second);
     av->elements.erase(e);
+    elementsChanged();
     if (removed) *removed = conns;
     propagateDirty(*n, arr);
     return MS::kSuccess;
@@ -1122,6 +1133,7 @@ void restoreElement(const MPlug& element, const std::shared_ptr<Value>& value,
     if (!n || !value) return;
     PlugKey k = keyOf(element);
     if (Value* v = findValue(*n, k, true)) *v = *value;
+    elementsChanged();
     for (const auto& c : connections)
     {
         auto s = c->srcNode.lock(), d = c->dstNode.lock();
@@ -1167,12 +1179,14 @@ void restoreSnapshot(const ValueSnapshot& s)
     if (s.value)
     {
         if (Value* v = findValue(*s.node, s.key, true)) *v = *s.value;
+        elementsChanged();
     }
     else if (s.missing.attr)
     {
         PlugKey arr = s.missing;
         arr.idx.back() = -1;
         if (Value* av = findValue(*s.node, arr, false)) av->elements.erase(static_cast<unsigned>(s.missing.idx.back()));
+        elementsChanged();
     }
     propagateDirty(*s.node, s.key);
 }

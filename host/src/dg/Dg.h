@@ -128,6 +128,11 @@ struct Value
     Value() { u.d[0] = u.d[1] = u.d[2] = u.d[3] = 0; }
 };
 
+// Counts changes of array element sets anywhere in the graph; caches of element positions
+// compare it to know they still hold.
+unsigned long long& elementsRevision();
+inline void elementsChanged() { ++elementsRevision(); }
+
 Value makeValue(const AttrImpl& a, bool dirty);  // one instance (an element, or a non-array attribute)
 Value makeSlot(const AttrImpl& a, bool dirty);   // an attribute at its place (array level for arrays)
 double getNum(const AttrImpl& a, const Value& v, int comp);

@@ -273,15 +273,15 @@ MPlug MPlug::elementByPhysicalIndex(unsigned int physicalIndex, MStatus* st) con
     static thread_local struct
     {
         const Value* value = nullptr;
-        size_t size = 0;
+        unsigned long long revision = 0;
         unsigned position = 0;
         unsigned logical = 0;
     } last;
     auto it = v->elements.end();
-    if (last.value == v && last.size == v->elements.size() && physicalIndex == last.position + 1)
+    if (last.value == v && last.revision == hostimpl::elementsRevision() && physicalIndex == last.position + 1)
         it = v->elements.upper_bound(last.logical);
     if (it == v->elements.end()) it = std::next(v->elements.begin(), physicalIndex);
-    last = {v, v->elements.size(), physicalIndex, it->first};
+    last = {v, hostimpl::elementsRevision(), physicalIndex, it->first};
     return elementByLogicalIndex(it->first, st);
 }
 
