@@ -444,3 +444,56 @@ TEST_F(DgCommands, SelectionAndShadingGroupMembership)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DgCommands, PluginShapeBesideAMesh)
+{
+    ASSERT_TRUE(dgtest::registerTestShape());
+    run("polyPlane -sx 1 -sy 1 -n p");
+    run("setAttr p.translateX 5");
+    MObject mesh = node("pShape");
+    MDagModifier dag;
+    MStatus st;
+    MObject shape = dag.createNode("tstViewer", node("p"), &st);
+    ASSERT_TRUE(st);
+    ASSERT_TRUE(dag.doIt());
+    MFnDependencyNode fn(shape);
+    EXPECT_EQ(std::string(fn.name().asChar()), "tstViewer1");
+    EXPECT_TRUE(shape.hasFn(MFn::kShape));
+    EXPECT_FALSE(shape.hasFn(MFn::kMesh));
+    MDagPath path;
+    ASSERT_TRUE(MDagPath::getAPathTo(shape, path));
+    EXPECT_EQ(std::string(path.fullPathName().asChar()), "|p|tstViewer1");
+    EXPECT_NEAR(path.inclusiveMatrix()[3][0], 5.0, 1e-12);
+
+    // Feed it, hide the mesh, share the shading group; then take it away again.
+    MDGModifier mod;
+    mod.connect(MFnDependencyNode(mesh).findPlug("outMesh", true), fn.findPlug("inputMesh", true));
+    mod.newPlugValueBool(MFnDependencyNode(mesh).findPlug("visibility", true), false);
+    ASSERT_TRUE(mod.doIt());
+    EXPECT_TRUE(fn.findPlug("dummyOutput", true).asBool());
+    EXPECT_EQ(hostimpl::nodeOf(shape)->computeCount, 1);
+    MObjectArray sets, comps;
+    MFnDagNode(mesh).getConnectedSetsAndMembers(0, sets, comps, true);
+    ASSERT_EQ(sets.length(), 1u);
+    ASSERT_TRUE(MFnSet(sets[0]).addMember(shape));
+    EXPECT_TRUE(MFnSet(sets[0]).isMember(shape));
+    // A change of the mesh reaches the shape.
+    run("setAttr p.translateX 6");
+    EXPECT_EQ(hostimpl::nodeOf(shape)->computeCount, 1);
+    MPlug world = MFnDependencyNode(shape).findPlug("worldMatrix", false).elementByLogicalIndex(0);
+    MObject wm = world.asMObject();
+    EXPECT_FALSE(wm.isNull());
+
+    MDGModifier del;
+    del.newPlugValueBool(MFnDependencyNode(mesh).findPlug("visibility", true), true);
+    del.deleteNode(shape);
+    ASSERT_TRUE(del.doIt());
+    EXPECT_TRUE(node("tstViewer1").isNull());
+    EXPECT_FALSE(node("p").isNull());
+    EXPECT_FALSE(MFnSet(sets[0]).isMember(shape));
+    EXPECT_TRUE(MFnDependencyNode(mesh).findPlug("visibility", true).asBool());
+}
+
+} // namespace

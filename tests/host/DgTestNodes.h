@@ -128,3 +128,43 @@ inline MStatus registerTestDeformer()
 }
 
 } // namespace dgtest
+
+#include <maya/MPxSurfaceShape.h>
+
+namespace dgtest {
+
+// A plug-in shape fed by a mesh: out is true once it has seen its input.
+class Viewer : public MPxSurfaceShape
+{
+public:
+    static void* creator() { return new Viewer; }
+    static MStatus initialize()
+    {
+        MFnTypedAttribute t;
+        aInput = t.create("inputMesh", "inm", MFnData::kMesh);
+        MFnNumericAttribute n;
+        aOut = n.create("dummyOutput", "dout", MFnNumericData::kBoolean, 0);
+        n.setWritable(false);
+        addAttribute(aInput);
+        addAttribute(aOut);
+        attributeAffects(aInput, aOut);
+        return MS::kSuccess;
+    }
+    MStatus compute(const MPlug& plug, MDataBlock& block) override
+    {
+        if (plug != aOut) return MS::kSuccess;
+        block.outputValue(aOut).setBool(!block.inputValue(aInput).asMesh().isNull());
+        block.setClean(plug);
+        return MS::kSuccess;
+    }
+    inline static MObject aInput, aOut;
+};
+
+inline MStatus registerTestShape()
+{
+    MObject none;
+    MFnPlugin plugin(none, "test", "1.0");
+    return plugin.registerShape("tstViewer", MTypeId(0x7f003), Viewer::creator, Viewer::initialize);
+}
+
+} // namespace dgtest
