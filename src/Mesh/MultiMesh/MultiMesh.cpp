@@ -124,28 +124,24 @@ MStatus MultiMesh::subdivideDeltas(std::vector<float>& deltas)
     return MS::kSuccess;
 }
 
-void MultiMesh::showAllFaces()
+namespace {
+// Every vertex of every level shown or hidden; the levels rebuild their triangles and wireframe.
+void setAllVisible(std::vector<std::shared_ptr<Mesh>>& levels, bool visible, bool recomputeNormals)
 {
-    for (const auto& level : m_levels)
+    for (const auto& level : levels)
     {
         if (!level) continue;
         std::vector<bool> mask = level->m_visibility;
-        mask.assign(mask.size(), true);
+        mask.assign(mask.size(), visible);
         level->setVisibility(mask);
-        level->computeNormals();
+        if (recomputeNormals) level->computeNormals();
     }
 }
+} // namespace
 
-void MultiMesh::hideAllFaces()
-{
-    for (const auto& level : m_levels)
-    {
-        if (!level) continue;
-        std::vector<bool> mask = level->m_visibility;
-        mask.assign(mask.size(), false);
-        level->setVisibility(mask);
-    }
-}
+void MultiMesh::showAllFaces() { setAllVisible(m_levels, true, true); }
+
+void MultiMesh::hideAllFaces() { setAllVisible(m_levels, false, false); }
 
 MStatus MultiMesh::reverseSubdivision()
 {

@@ -9,6 +9,14 @@ using namespace tovrik;
 
 namespace {
 size_t vertexCount(const MultiMesh& mm, size_t level) { return mm.m_levels[level]->m_pointsA.size() / 3; }
+
+// One step of delta subdivision onto the finer level's tables.
+bool subdivideOnto(const std::vector<float>& coarseDeltas, const Mesh& fine, std::vector<float>& fineDeltas)
+{
+    return SubdivideDeltas::subdivideDeltas(EigenUtils::asEigenConst(coarseDeltas), fine.m_subdTags,
+                                            fine.indicesOnLowerLevel, fine.m_faces, fine.m_vertexNeighbors,
+                                            fine.m_vertexFaces, EigenUtils::asEigen(fineDeltas));
+}
 } // namespace
 
 class MultiMeshTest : public hosttest::HostTest {};
@@ -215,26 +223,42 @@ TEST_F(MultiMeshTest, SubdivideDeltasNeverReadsOutsideTheDeltas)
 
 class SubdivideDeltasTest : public hosttest::HostTest {};
 
+namespace {
+// A coarse mesh subdivided once in the test, and the two levels the reverse subdivision
+// makes of it (the fine level keeps the subdivider's vertex numbering).
+struct OneStep
+{
+    explicit OneStep(const polyfix::PolyMesh& base) : coarse(base), sub(polyfix::catmullClark(base))
+    {
+        mm.m_levels.push_back(levelfix::makeLevel(sub.mesh));
+        ok = levelfix::pushCoarser(mm);
+    }
+    const Mesh& fine() const { return *mm.m_levels[1]; }
+    std::vector<float> zeroCoarseDeltas() const { return std::vector<float>(mm.m_levels[0]->m_pointsA.size(), 0.0f); }
+
+    polyfix::PolyMesh coarse;
+    polyfix::Subdivided sub;
+    MultiMesh mm;
+    bool ok = false;
+};
+} // namespace
+
 TEST_F(SubdivideDeltasTest, FollowsTheCatmullClarkRulesOnAKnownDelta)
 {
     // Coarse 2 x 2 grid, one subdivision; delta (0, 0, 1) at the centre vertex.
-    const polyfix::PolyMesh coarse = polyfix::grid(2, 2);
-    const polyfix::Subdivided sub = polyfix::catmullClark(coarse);
-    MultiMesh mm;
-    mm.m_levels.push_back(levelfix::makeLevel(sub.mesh));
-    ASSERT_TRUE(levelfix::pushCoarser(mm));
-    const Mesh& fine = *mm.m_levels[1];
-    const Mesh& lower = *mm.m_levels[0];
+    const OneStep step(polyfix::grid(2, 2));
+    ASSERT_TRUE(step.ok);
+    const polyfix::PolyMesh& coarse = step.coarse;
+    const polyfix::Subdivided& sub = step.sub;
+    const Mesh& fine = step.fine();
     // Vertex point 4 (the centre) on the recovered coarse level.
     const int centre = fine.indicesOnLowerLevel[4];
     ASSERT_GE(centre, 0);
-    std::vector<float> coarseDeltas(lower.m_pointsA.size(), 0.0f);
+    std::vector<float> coarseDeltas = step.zeroCoarseDeltas();
     coarseDeltas[3 * centre + 2] = 1.0f;
 
     std::vector<float> fineDeltas(fine.m_pointsA.size(), 7.0f);
-    ASSERT_TRUE(SubdivideDeltas::subdivideDeltas(EigenUtils::asEigenConst(coarseDeltas), fine.m_subdTags,
-                                                 fine.indicesOnLowerLevel, fine.m_faces, fine.m_vertexNeighbors,
-                                                 fine.m_vertexFaces, EigenUtils::asEigen(fineDeltas)));
+    ASSERT_TRUE(subdivideOnto(coarseDeltas, fine, fineDeltas));
     auto dz = [&](unsigned v) { return fineDeltas[3 * v + 2]; };
     // Face points and interior edge points are linear in the points: they match Catmull-Clark
     // of the moved mesh. (A border edge point here also averages its face point.)
@@ -261,19 +285,16 @@ TEST_F(SubdivideDeltasTest, FollowsTheCatmullClarkRulesOnAKnownDelta)
 
 TEST_F(SubdivideDeltasTest, OneVertexDeltaStaysOnItsPolygons)
 {
-    const polyfix::PolyMesh coarse = polyfix::grid(4, 4);
-    const polyfix::Subdivided sub = polyfix::catmullClark(coarse);
-    MultiMesh mm;
-    mm.m_levels.push_back(levelfix::makeLevel(sub.mesh));
-    ASSERT_TRUE(levelfix::pushCoarser(mm));
-    const Mesh& fine = *mm.m_levels[1];
-    std::vector<float> coarseDeltas(mm.m_levels[0]->m_pointsA.size(), 0.0f);
+    const OneStep step(polyfix::grid(4, 4));
+    ASSERT_TRUE(step.ok);
+    const polyfix::PolyMesh& coarse = step.coarse;
+    const polyfix::Subdivided& sub = step.sub;
+    const Mesh& fine = step.fine();
+    std::vector<float> coarseDeltas = step.zeroCoarseDeltas();
     const unsigned moved = 6;  // coarse (1, 1)
     coarseDeltas[3 * fine.indicesOnLowerLevel[moved]] = 1.0f;
     std::vector<float> fineDeltas(fine.m_pointsA.size());
-    ASSERT_TRUE(SubdivideDeltas::subdivideDeltas(EigenUtils::asEigenConst(coarseDeltas), fine.m_subdTags,
-                                                 fine.indicesOnLowerLevel, fine.m_faces, fine.m_vertexNeighbors,
-                                                 fine.m_vertexFaces, EigenUtils::asEigen(fineDeltas)));
+    ASSERT_TRUE(subdivideOnto(coarseDeltas, fine, fineDeltas));
     // Allowed: the corners, face points and edge points of the coarse polygons around it.
     std::set<unsigned> allowed;
     const auto faces = coarse.faces();
@@ -300,9 +321,7 @@ TEST_F(SubdivideDeltasTest, ConstantDeltaOnAnOpenGrid)
     std::vector<float> coarseDeltas(mm.m_levels[0]->m_pointsA.size());
     for (size_t i = 0; i < coarseDeltas.size(); i += 3) coarseDeltas[i] = 2.0f, coarseDeltas[i + 2] = -1.0f;
     std::vector<float> fineDeltas(fine.m_pointsA.size());
-    ASSERT_TRUE(SubdivideDeltas::subdivideDeltas(EigenUtils::asEigenConst(coarseDeltas), fine.m_subdTags,
-                                                 fine.indicesOnLowerLevel, fine.m_faces, fine.m_vertexNeighbors,
-                                                 fine.m_vertexFaces, EigenUtils::asEigen(fineDeltas)));
+    ASSERT_TRUE(subdivideOnto(coarseDeltas, fine, fineDeltas));
     for (size_t i = 0; i < fineDeltas.size(); i += 3)
     {
         EXPECT_NEAR(fineDeltas[i], 2.0f, 1e-6f) << i / 3;
@@ -316,9 +335,7 @@ TEST_F(SubdivideDeltasTest, SizeChecks)
     const Mesh& fine = *mm.m_levels[1];
     std::vector<float> coarseDeltas(mm.m_levels[0]->m_pointsA.size(), 1.0f);
     std::vector<float> out(fine.m_pointsA.size() - 3, 5.0f);
-    EXPECT_FALSE(SubdivideDeltas::subdivideDeltas(EigenUtils::asEigenConst(coarseDeltas), fine.m_subdTags,
-                                                  fine.indicesOnLowerLevel, fine.m_faces, fine.m_vertexNeighbors,
-                                                  fine.m_vertexFaces, EigenUtils::asEigen(out)));
+    EXPECT_FALSE(subdivideOnto(coarseDeltas, fine, out));
     std::vector<float> full(fine.m_pointsA.size(), 5.0f);
     auto shortFaces = fine.m_vertexFaces;
     shortFaces.pop_back();
@@ -326,7 +343,6 @@ TEST_F(SubdivideDeltasTest, SizeChecks)
                                                   fine.indicesOnLowerLevel, fine.m_faces, fine.m_vertexNeighbors,
                                                   shortFaces, EigenUtils::asEigen(full)));
     // Empty finer level: nothing to do.
-    std::vector<float> none;
     EXPECT_TRUE(SubdivideDeltas::subdivideDeltas(EigenUtils::asEigenConst(coarseDeltas), {}, {}, {}, {}, {},
                                                  EigenUtils::PointsView(nullptr, 0, 3)));
 }
