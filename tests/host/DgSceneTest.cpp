@@ -329,6 +329,8 @@ TEST_F(DgScene, SetAttrAndGetAttrByType)
     run("polyPlane -n p");
     run("setAttr p.translate 1 2 3");
     EXPECT_EQ(run("getAttr p.translate").doubles, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(std::string(plug("p.tx").name().asChar()), "p.translateX");
+    EXPECT_EQ(std::string(plug("p.tx").partialName().asChar()), "tx");
     run("setAttr p.rotateY 90");
     EXPECT_NEAR(run("getAttr p.rotateY").doubles[0], 90.0, 1e-9);
     MDagPath path;

@@ -121,13 +121,16 @@ MString MPlug::name(MStatus* st) const
         return MString();
     }
     ok(st, true);
-    // node.attr with every array level indexed, as Maya names networked plugs.
+    // node.attr with long names: the leaf and the indexed array levels above it ("p.translateX",
+    // "d.input[0].inputGeometry"), as Maya names plugs.
     auto c = a->chain();
     std::string s = n->name;
     for (size_t i = 0; i < c.size(); ++i)
     {
+        const bool indexed = c[i]->array && m_indices[i] >= 0;
+        if (i + 1 < c.size() && !indexed) continue;
         s += "." + c[i]->longName;
-        if (c[i]->array && m_indices[i] >= 0) s += "[" + std::to_string(m_indices[i]) + "]";
+        if (indexed) s += "[" + std::to_string(m_indices[i]) + "]";
     }
     return MString(s.c_str());
 }
