@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 
 #include "Utils/EigenUtils.h"
 
@@ -25,6 +24,50 @@ inline Eigen::Vector3f triangleCross(const std::vector<float>& p, unsigned int a
     const Eigen::Vector3f pa = pointAt(p, a);
     return (pointAt(p, b) - pa).cross(pointAt(p, c) - pa);
 }
+
+// Position of each vertex in a list of distinct vertices, by open addressing.
+class MemberIndex
+{
+public:
+    static constexpr size_t kAbsent = ~size_t(0);
+
+    explicit MemberIndex(const std::vector<unsigned int>& members)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * members.size()) capacity <<= 1;
+        m_mask = capacity - 1;
+        m_keys.assign(capacity, kFreeKey);
+        m_slots.resize(capacity);
+        for (size_t i = 0; i < members.size(); ++i)
+        {
+            size_t slot = start(members[i]);
+            while (m_keys[slot] != kFreeKey && m_keys[slot] != members[i]) slot = (slot + 1) & m_mask;
+            m_keys[slot] = members[i];
+            m_slots[slot] = i;
+        }
+    }
+
+    size_t find(unsigned int v) const
+    {
+        for (size_t slot = start(v);; slot = (slot + 1) & m_mask)
+        {
+            if (m_keys[slot] == v) return m_slots[slot];
+            if (m_keys[slot] == kFreeKey) return kAbsent;
+        }
+    }
+
+private:
+    // No vertex index reaches the all-ones value: it marks a free slot.
+    static constexpr unsigned int kFreeKey = ~0u;
+    size_t start(unsigned int v) const
+    {
+        return static_cast<size_t>((static_cast<std::uint64_t>(v) * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
+    }
+
+    size_t m_mask = 0;
+    std::vector<unsigned int> m_keys;
+    std::vector<size_t> m_slots;
+};
 
 inline Eigen::Vector3f normalised(const Eigen::Vector3f& v)
 {
@@ -232,15 +275,9 @@ MStatus Mesh::computeNormals(const std::unordered_set<unsigned int>& vertices)
     const std::vector<float>& p = activePoints();
     const size_t n = m_pointsA.size() / 3;
 
-    std::unordered_map<unsigned int, size_t> member;
-    member.reserve(vertices.size());
-    std::vector<unsigned int> order;
-    order.reserve(vertices.size());
-    for (const unsigned int v : vertices)
-    {
-        member.emplace(v, order.size());
-        order.push_back(v);
-    }
+    // Members numbered in the set's order, looked up through an open-addressing index.
+    std::vector<unsigned int> order(vertices.begin(), vertices.end());
+    const MemberIndex member(order);
     std::vector<Eigen::Vector3f> acc(order.size(), Eigen::Vector3f::Zero());
 
     for (const unsigned int v : order)
@@ -257,8 +294,8 @@ MStatus Mesh::computeNormals(const std::unordered_set<unsigned int>& vertices)
             const Eigen::Vector3f cr = triangleCross(p, a, b, c);
             for (const unsigned int corner : {a, b, c})
             {
-                const auto it = member.find(corner);
-                if (it != member.end()) acc[it->second] += cr;
+                const size_t i = member.find(corner);
+                if (i != MemberIndex::kAbsent) acc[i] += cr;
             }
         }
     }
