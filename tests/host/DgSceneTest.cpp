@@ -14,6 +14,8 @@
 #include <maya/MObjectArray.h>
 #include <maya/MSelectionList.h>
 
+#include <functional>
+
 #include "DgTestNodes.h"
 #include "HostTesting.h"
 #include "command/Mel.h"
@@ -496,6 +498,43 @@ TEST_F(DgCommands, PluginShapeBesideAMesh)
     EXPECT_FALSE(node("p").isNull());
     EXPECT_FALSE(MFnSet(sets[0]).isMember(shape));
     EXPECT_TRUE(MFnDependencyNode(mesh).findPlug("visibility", true).asBool());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DgCommands, FaultPlanReachesGraphCalls)
+{
+    run("polyPlane -sx 1 -sy 1 -n p");
+    run("deformer -type tstLifter p");
+    MObject def = node("tstLifter1");
+    MDataBlock block(hostimpl::nodeOf(def).get());
+    struct Case
+    {
+        const char* call;
+        const char* arg;
+        std::function<bool()> succeeds;
+    };
+    const std::vector<Case> cases = {
+        {"MSelectionList::add", "p", [] { MSelectionList l; return bool(l.add("p")); }},
+        {"MSelectionList::getDagPath", "0", [] { MSelectionList l; l.add("p"); MDagPath d; return bool(l.getDagPath(0, d)); }},
+        {"MFnDependencyNode::findPlug", "envelope", [&] { MStatus s; MFnDependencyNode(def).findPlug("envelope", true, &s); return bool(s); }},
+        {"MFnGeometryFilter::getOutputGeometry", "", [&] { MObjectArray a; return bool(MFnGeometryFilter(def).getOutputGeometry(a)); }},
+        {"MFnGeometryFilter::indexForOutputShape", "", [&] { MStatus s; MFnGeometryFilter(def).indexForOutputShape(node("pShape"), &s); return bool(s); }},
+        {"MDataBlock::outputArrayValue", "input", [&] { MStatus s; block.outputArrayValue(MPxGeometryFilter::input, &s); return bool(s); }},
+        {"MDataBlock::inputValue", "envelope", [&] { MStatus s; block.inputValue(MPxGeometryFilter::envelope, &s); return bool(s); }},
+        {"MArrayDataHandle::jumpToElement", "0", [&] { return bool(block.outputArrayValue(MPxGeometryFilter::input).jumpToElement(0)); }},
+        {"MDagModifier::createNode", "mesh", [] { MDagModifier m; MStatus s; m.createNode("mesh", MObject::kNullObj, &s); return bool(s); }},
+        {"MDGModifier::doIt", "", [] { MDGModifier m; return bool(m.doIt()); }},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(c.succeeds()) << c.call;
+        hosttest::failCall(c.call, c.arg);
+        EXPECT_FALSE(c.succeeds()) << c.call;
+        hostimpl::clearFaults();
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <maya/MDataBlock.h>
 #include <maya/MDataHandle.h>
 
+#include "core/HostState.h"
 #include "dg/Dg.h"
 
 using hostimpl::AttrImpl;
@@ -45,6 +46,13 @@ PlugKey keyFor(const MObject& attr)
     return k;
 }
 
+// The fault plan keys data-block reads by the attribute's long name.
+MStatus fault(const char* call, const MObject& attribute)
+{
+    auto a = hostimpl::attrOf(attribute);
+    return hostimpl::faultFor(call, a ? a->longName : std::string());
+}
+
 bool isNum(const AttrImpl* a) { return a && (a->kind == AttrKind::Numeric || a->kind == AttrKind::Enum); }
 
 } // namespace
@@ -65,6 +73,11 @@ MDataHandle MDataBlock::inputValue(const MPlug& plug, MStatus* st)
 
 MDataHandle MDataBlock::inputValue(const MObject& attribute, MStatus* st)
 {
+    if (MStatus f = fault("MDataBlock::inputValue", attribute); !f)
+    {
+        if (st) *st = f;
+        return MDataHandle();
+    }
     PlugKey k = keyFor(attribute);
     Value* v = m_node && k.attr && hostimpl::fullySpecified(k) ? hostimpl::evaluate(*m_node, k) : nullptr;
     ok(st, v != nullptr);
@@ -81,6 +94,11 @@ MDataHandle MDataBlock::outputValue(const MPlug& plug, MStatus* st)
 
 MDataHandle MDataBlock::outputValue(const MObject& attribute, MStatus* st)
 {
+    if (MStatus f = fault("MDataBlock::outputValue", attribute); !f)
+    {
+        if (st) *st = f;
+        return MDataHandle();
+    }
     PlugKey k = keyFor(attribute);
     Value* v = m_node && k.attr && hostimpl::fullySpecified(k) ? hostimpl::findValue(*m_node, k, true) : nullptr;
     ok(st, v != nullptr);
@@ -111,6 +129,11 @@ MArrayDataHandle MDataBlock::inputArrayValue(const MPlug& plug, MStatus* st)
 
 MArrayDataHandle MDataBlock::inputArrayValue(const MObject& attribute, MStatus* st)
 {
+    if (MStatus f = fault("MDataBlock::inputArrayValue", attribute); !f)
+    {
+        if (st) *st = f;
+        return MArrayDataHandle(MDataHandle());
+    }
     MStatus s;
     MDataHandle h = inputValue(attribute, &s);
     if (!s)
@@ -135,6 +158,11 @@ MArrayDataHandle MDataBlock::outputArrayValue(const MPlug& plug, MStatus* st)
 
 MArrayDataHandle MDataBlock::outputArrayValue(const MObject& attribute, MStatus* st)
 {
+    if (MStatus f = fault("MDataBlock::outputArrayValue", attribute); !f)
+    {
+        if (st) *st = f;
+        return MArrayDataHandle(MDataHandle());
+    }
     MStatus s;
     MDataHandle h = outputValue(attribute, &s);
     if (!s)
@@ -573,6 +601,7 @@ unsigned int MArrayDataHandle::elementIndex(MStatus* st)
 
 MStatus MArrayDataHandle::jumpToElement(unsigned int index)
 {
+    if (MStatus f = hostimpl::faultFor("MArrayDataHandle::jumpToElement", std::to_string(index)); !f) return f;
     auto* els = elementsOf(m_handle);
     if (!els) return MS::kInvalidParameter;
     auto it = els->find(index);

@@ -12,6 +12,7 @@
 #include <maya/MPxDeformerNode.h>
 #include <maya/MPxGeometryFilter.h>
 
+#include "core/HostState.h"
 #include "dg/Dg.h"
 
 using hostimpl::nodePtr;
@@ -174,6 +175,7 @@ std::vector<unsigned> existing(const MObject& node, const MObject& attr)
 MStatus MFnGeometryFilter::getOutputGeometry(MObjectArray& objects) const
 {
     objects.clear();
+    if (MStatus f = hostimpl::faultFor("MFnGeometryFilter::getOutputGeometry"); !f) return f;
     if (!nodePtr(m_object)) return MS::kInvalidParameter;
     MPlug out(m_object, MPxGeometryFilter::outputGeom);
     for (unsigned i : existing(m_object, MPxGeometryFilter::outputGeom))
@@ -218,6 +220,11 @@ MObject MFnGeometryFilter::outputShapeAtIndex(unsigned int index, MStatus* st) c
 
 unsigned int MFnGeometryFilter::indexForOutputShape(const MObject& shape, MStatus* st) const
 {
+    if (MStatus f = hostimpl::faultFor("MFnGeometryFilter::indexForOutputShape"); !f)
+    {
+        if (st) *st = f;
+        return 0;
+    }
     if (nodePtr(m_object))
     {
         MPlug out(m_object, MPxGeometryFilter::outputGeom);

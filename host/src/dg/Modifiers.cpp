@@ -75,6 +75,13 @@ void removeCreated(Created& c)
 MObject createFor(MDGModifier* self, std::shared_ptr<NodeImpl> n, const MObject& parent, bool dag, MStatus* st,
                   std::function<void(std::function<MStatus()>, std::function<void()>)> queue)
 {
+    if (MStatus f = hostimpl::faultFor(dag ? "MDagModifier::createNode" : "MDGModifier::createNode",
+                                       n ? n->type->info->name : std::string());
+        !f)
+    {
+        if (st) *st = f;
+        return MObject();
+    }
     if (!n || (n->type->isDag && !dag))
     {
         if (st) *st = MS::kInvalidParameter;

@@ -108,6 +108,11 @@ MString MFnDependencyNode::setName(const MString& name, bool, MStatus* st)
 
 MPlug MFnDependencyNode::findPlug(const MString& attrName, bool, MStatus* st) const
 {
+    if (MStatus f = hostimpl::faultFor("MFnDependencyNode::findPlug", attrName.asChar()); !f)
+    {
+        if (st) *st = f;
+        return MPlug();
+    }
     NodeImpl* n = nodePtr(m_object);
     hostimpl::AttrImpl* a = n ? n->type->find(attrName.asChar()) : nullptr;
     if (!a)
@@ -762,6 +767,7 @@ MPlug plugFromString(NodeImpl& n, const std::string& spec, bool& good)
 MStatus MSelectionList::add(const MString& matchString, bool)
 {
     std::string s = matchString.asChar();
+    if (MStatus f = hostimpl::faultFor("MSelectionList::add", s); !f) return f;
     const size_t dot = s.find('.');
     const std::string nodeName = s.substr(0, dot);
     NodeImpl* n = hostimpl::findNode(nodeName);
@@ -840,6 +846,7 @@ MStatus MSelectionList::remove(unsigned int index)
 
 MStatus MSelectionList::getDependNode(unsigned int index, MObject& depNode) const
 {
+    if (MStatus f = hostimpl::faultFor("MSelectionList::getDependNode", std::to_string(index)); !f) return f;
     if (index >= m_items.size()) return MS::kInvalidParameter;
     depNode = m_items[index].node;
     return MS::kSuccess;
@@ -847,6 +854,7 @@ MStatus MSelectionList::getDependNode(unsigned int index, MObject& depNode) cons
 
 MStatus MSelectionList::getDagPath(unsigned int index, MDagPath& dagPath, MObject& component) const
 {
+    if (MStatus f = hostimpl::faultFor("MSelectionList::getDagPath", std::to_string(index)); !f) return f;
     if (index >= m_items.size() || !m_items[index].isDag) return MS::kFailure;
     dagPath = m_items[index].path;
     component = m_items[index].component;
@@ -855,6 +863,7 @@ MStatus MSelectionList::getDagPath(unsigned int index, MDagPath& dagPath, MObjec
 
 MStatus MSelectionList::getDagPath(unsigned int index, MDagPath& dagPath) const
 {
+    if (MStatus f = hostimpl::faultFor("MSelectionList::getDagPath", std::to_string(index)); !f) return f;
     if (index >= m_items.size() || !m_items[index].isDag) return MS::kFailure;
     dagPath = m_items[index].path;
     return MS::kSuccess;
