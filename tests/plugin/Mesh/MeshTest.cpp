@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "HostTesting.h"
@@ -105,6 +106,25 @@ TEST_F(MeshTest, SharedEdgeAndHiddenCorner)
     EXPECT_EQ(hosttest::errors(), (std::vector<std::string>{"Mesh: visibility mask size mismatch"}));
     EXPECT_EQ(q->m_triangles.size(), 6u);
     EXPECT_EQ(q->m_visibility.size(), 4u);
+}
+
+TEST_F(MeshTest, HighValenceVertexListsEachEdgeOnce)
+{
+    // A closed fan of 40 triangles around vertex 0: 40 spokes and 40 rim edges.
+    polyfix::PolyMesh fan;
+    polyfix::addPoint(fan, Eigen::Vector3f::Zero());
+    for (unsigned i = 0; i < 40; ++i)
+    {
+        polyfix::addPoint(fan, Eigen::Vector3f(std::cos(0.157f * i), std::sin(0.157f * i), 0));
+        polyfix::addFace(fan, {0, 1 + i, 1 + (i + 1) % 40});
+    }
+    auto mesh = makeMesh(fan);
+    std::set<std::pair<unsigned, unsigned>> edges;
+    for (size_t i = 0; i < mesh->m_wireframeIndices.size(); i += 2)
+        edges.insert({mesh->m_wireframeIndices[i], mesh->m_wireframeIndices[i + 1]});
+    EXPECT_EQ(mesh->m_wireframeIndices.size(), 160u);
+    EXPECT_EQ(edges.size(), 80u);
+    EXPECT_EQ(mesh->m_vertexNeighbors[0].size(), 40u);
 }
 
 TEST_F(MeshTest, TwoCornerPolygonIsReportedAndKeepsItsEdge)
