@@ -951,6 +951,24 @@ Value* evaluate(NodeImpl& n, const PlugKey& k, int* comp)
     return findValue(n, k, true, comp);
 }
 
+Value* evaluateForRead(NodeImpl& n, const PlugKey& k, Value& scratch, int* comp)
+{
+    if (!k.attr) return nullptr;
+    if (!findValue(n, k, false, comp) && !n.type->computed.count(k.attr) && !hasIncomingBelow(n, k))
+    {
+        AttrImpl* a = k.attr->isComponent() ? k.attr->parent : k.attr;
+        // Only a missing element reads as a default; an unknown attribute stays an error.
+        auto c = k.attr->chain();
+        auto rit = n.type->rootIndex.find(c[0]);
+        if (rit == n.type->rootIndex.end()) return nullptr;
+        const bool arrayLevel = a->array && !k.idx.empty() && k.idx[c.size() - (a != k.attr ? 2 : 1)] < 0;
+        scratch = arrayLevel ? Value() : makeValue(*a, false);
+        if (comp) *comp = a != k.attr ? k.attr->childIndex : -1;
+        return &scratch;
+    }
+    return evaluate(n, k, comp);
+}
+
 namespace {
 
 void clampInto(const AttrImpl& a, Value& v, int c, double x)

@@ -261,6 +261,9 @@ bool fullySpecified(const PlugKey& k);
 Value* findValue(NodeImpl& n, const PlugKey& k, bool create, int* comp = nullptr);
 // The plug's value brought up to date (pulled through connections, computed when dirty).
 Value* evaluate(NodeImpl& n, const PlugKey& k, int* comp = nullptr);
+// Like evaluate, for reads that must not bring a missing element into being: an element that
+// is neither stored, connected nor computed reads as its default, held in scratch.
+Value* evaluateForRead(NodeImpl& n, const PlugKey& k, Value& scratch, int* comp = nullptr);
 void ensureClean(NodeImpl& n, const PlugKey& k, Value& v);
 // After the plug's value changed: dirties what it affects and what it feeds.
 void propagateDirty(NodeImpl& n, const PlugKey& k);

@@ -33,7 +33,8 @@ Value* readValue(const MPlug& p, int* comp, AttrImpl** holder)
     NodeImpl* n = nodePtr(p.node());
     PlugKey k = hostimpl::keyOf(p);
     if (!n || !k.attr || !hostimpl::fullySpecified(k)) return nullptr;
-    Value* v = hostimpl::evaluate(*n, k, comp);
+    static thread_local Value scratch;
+    Value* v = hostimpl::evaluateForRead(*n, k, scratch, comp);
     if (holder) *holder = k.attr->isComponent() ? k.attr->parent : k.attr;
     return v;
 }

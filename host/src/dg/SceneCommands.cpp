@@ -292,7 +292,8 @@ MStatus getAttrCmd(BuiltinCall& call)
     PlugKey k = keyOf(plug);
     if (!fullySpecified(k)) return fail("getAttr", "No object matches name: " + w.rest[0]);
     int comp = -1;
-    Value* v = evaluate(*node, k, &comp);
+    Value scratch;
+    Value* v = evaluateForRead(*node, k, scratch, &comp);
     if (!v) return fail("getAttr", "Cannot read " + w.rest[0]);
     AttrImpl* a = k.attr->isComponent() ? k.attr->parent : k.attr;
     bool isInt = false;
