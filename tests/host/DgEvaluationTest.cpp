@@ -41,7 +41,9 @@ TEST_F(DgEvaluation, SparseElementsKeepAscendingLogicalOrder)
     MPlug layer(n, Doubler::aLayer);
     for (unsigned i : {5u, 1u, 3u}) ASSERT_TRUE(layer.elementByLogicalIndex(i).child(Doubler::aWeight).setFloat(float(i)));
     // Reading a missing element gives its default and leaves the array as it was.
-    EXPECT_FLOAT_EQ(layer.elementByLogicalIndex(9).child(Doubler::aWeight).asFloat(), 1.0f);
+    EXPECT_FLOAT_EQ(layer.elementByLogicalIndex(9).child(Doubler::aPerGeo).elementByLogicalIndex(0)
+                        .child(Doubler::aTweak).elementByLogicalIndex(2).child(1).asFloat(),
+                    0.0f);
     MIntArray ix;
     EXPECT_EQ(layer.getExistingArrayAttributeIndices(ix), 3u);
     EXPECT_EQ(std::vector<int>(ix.hostData()), (std::vector<int>{1, 3, 5}));
