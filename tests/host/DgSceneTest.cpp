@@ -171,6 +171,17 @@ TEST_F(DgScene, DagWalksSeeIntermediateShapes)
          !it.isDone(); it.next())
         up.push_back(MFnDependencyNode(it.currentItem()).name().asChar());
     EXPECT_EQ(up, (std::vector<std::string>{"planeShape", "tstLifter1", "planeShapeOrig"}));
+    // Pruned at the deformer, the walk does not go on above it; filtered, the root is skipped.
+    up.clear();
+    for (MItDependencyGraph it(shape, MFn::kInvalid, MItDependencyGraph::kUpstream); !it.isDone(); it.next())
+    {
+        up.push_back(MFnDependencyNode(it.currentItem()).name().asChar());
+        if (it.currentItem().hasFn(MFn::kGeometryFilt)) it.prune();
+    }
+    EXPECT_EQ(up, (std::vector<std::string>{"planeShape", "tstLifter1"}));
+    MItDependencyGraph deformers(shape, MFn::kGeometryFilt, MItDependencyGraph::kUpstream);
+    ASSERT_FALSE(deformers.isDone());
+    EXPECT_EQ(std::string(MFnDependencyNode(deformers.currentItem()).name().asChar()), "tstLifter1");
 
     // A transform whose only mesh is an intermediate object still counts it as a shape below.
     run("createNode transform -n t");
