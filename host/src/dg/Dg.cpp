@@ -390,7 +390,8 @@ void addToScene(const std::shared_ptr<NodeImpl>& n, const std::string& want, con
     }
     n->inScene = true;
     scene().nodes.push_back(n);
-    if (n->user) n->user->postConstructor();
+    if (n->user && !n->constructed) n->user->postConstructor();
+    n->constructed = true;
 }
 
 std::string fullPath(const NodeImpl& n)

@@ -191,6 +191,7 @@ public:
     std::vector<std::shared_ptr<NodeImpl>> children;
     std::vector<std::shared_ptr<Connection>> in, out;
     bool inScene = false;
+    bool constructed = false;  // postConstructor has run
     bool locked = false;
     int computeCount = 0;
     MObject object() const { return MObject(std::static_pointer_cast<ObjectImpl>(self.lock())); }
