@@ -262,7 +262,8 @@ struct SceneHolder
     }
 };
 
-void populate(Scene& s)
+// A fresh scene holds Maya's default shading group.
+void populate()
 {
     auto sg = makeNode("shadingEngine");
     if (sg) addToScene(sg, "initialShadingGroup");
@@ -277,7 +278,7 @@ Scene& scene()
     if (!populated)
     {
         populated = true;
-        populate(h->scene);
+        populate();
     }
     return h->scene;
 }
@@ -297,7 +298,7 @@ void resetScene()
     s.nodes.clear();
     typeDefs().clear();
     elementsChanged();
-    populate(s);
+    populate();
 }
 
 namespace {

@@ -72,7 +72,7 @@ void removeCreated(Created& c)
     if (c.parent) hostimpl::deleteNodes(c.parent, false);
 }
 
-MObject createFor(MDGModifier* self, std::shared_ptr<NodeImpl> n, const MObject& parent, bool dag, MStatus* st,
+MObject createFor(std::shared_ptr<NodeImpl> n, const MObject& parent, bool dag, MStatus* st,
                   std::function<void(std::function<MStatus()>, std::function<void()>)> queue)
 {
     if (MStatus f = hostimpl::faultFor(dag ? "MDagModifier::createNode" : "MDGModifier::createNode",
@@ -106,13 +106,13 @@ MObject createFor(MDGModifier* self, std::shared_ptr<NodeImpl> n, const MObject&
 
 MObject MDGModifier::createNode(const MTypeId& typeId, MStatus* st)
 {
-    return createFor(this, hostimpl::makeNode(typeId), MObject(), false, st,
+    return createFor(hostimpl::makeNode(typeId), MObject(), false, st,
                      [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); });
 }
 
 MObject MDGModifier::createNode(const MString& type, MStatus* st)
 {
-    return createFor(this, hostimpl::makeNode(type.asChar()), MObject(), false, st,
+    return createFor(hostimpl::makeNode(type.asChar()), MObject(), false, st,
                      [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); });
 }
 
@@ -177,7 +177,7 @@ MStatus MDGModifier::disconnect(const MPlug& source, const MPlug& dest)
 }
 
 namespace {
-void queueSet(MDGModifier* m, const MPlug& plug, std::function<MStatus(MPlug&)> set,
+void queueSet(const MPlug& plug, std::function<MStatus(MPlug&)> set,
               std::function<void(std::function<MStatus()>, std::function<void()>)> queue)
 {
     auto snap = std::make_shared<hostimpl::ValueSnapshot>();
@@ -193,7 +193,7 @@ void queueSet(MDGModifier* m, const MPlug& plug, std::function<MStatus(MPlug&)> 
 
 #define TV_QUEUE_SET(body)                                                                        \
     if (plug.isNull()) return MS::kInvalidParameter;                                              \
-    queueSet(this, plug, body, [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); }); \
+    queueSet(plug, body, [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); }); \
     return MS::kSuccess;
 
 MStatus MDGModifier::newPlugValue(const MPlug& plug, const MObject& plugValue)
@@ -250,13 +250,13 @@ MDagModifier::~MDagModifier() = default;
 
 MObject MDagModifier::createNode(const MTypeId& typeId, const MObject& parent, MStatus* st)
 {
-    return createFor(this, hostimpl::makeNode(typeId), parent, true, st,
+    return createFor(hostimpl::makeNode(typeId), parent, true, st,
                      [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); });
 }
 
 MObject MDagModifier::createNode(const MString& type, const MObject& parent, MStatus* st)
 {
-    return createFor(this, hostimpl::makeNode(type.asChar()), parent, true, st,
+    return createFor(hostimpl::makeNode(type.asChar()), parent, true, st,
                      [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); });
 }
 

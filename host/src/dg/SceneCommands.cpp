@@ -649,7 +649,7 @@ MStatus deformerCmd(BuiltinCall& call)
         return fail("deformer", "Invalid deformer type: " + type, MS::kInvalidParameter);
 
     std::vector<std::shared_ptr<NodeImpl>> shapes;
-    auto addShape = [&](const std::shared_ptr<NodeImpl>& n, const std::string& what) {
+    auto addShape = [&](const std::shared_ptr<NodeImpl>& n) {
         auto s = meshShapeOf(n);
         if (!s) return false;
         if (std::find(shapes.begin(), shapes.end(), s) == shapes.end()) shapes.push_back(s);
@@ -658,13 +658,13 @@ MStatus deformerCmd(BuiltinCall& call)
     if (w.rest.empty())
     {
         for (const auto& it : scene().selection.hostItems())
-            addShape(nodeOf(it.node), "");
+            addShape(nodeOf(it.node));
     }
     for (const auto& name : w.rest)
     {
         auto n = nodeNamed(name);
         if (!n) return fail("deformer", "No object matches name: " + name);
-        if (!addShape(n, name)) return fail("deformer", "No deformable objects selected.");
+        if (!addShape(n)) return fail("deformer", "No deformable objects selected.");
     }
     if (shapes.empty()) return fail("deformer", "No deformable objects selected.");
 
