@@ -165,31 +165,58 @@ bool invert4(const T a[4][4], T out[4][4])
     for (int i = 0; i < 16; ++i) out[i / 4][i % 4] = static_cast<T>(inv[i] / det);
     return true;
 }
+
+// Both matrix classes share one body; T is the element type.
+template <class T, class S>
+void copy4(T dst[4][4], const S src[4][4])
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) dst[r][c] = static_cast<T>(src[r][c]);
+}
+template <class T>
+void multiply4(const T a[4][4], const T b[4][4], T out[4][4])
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+        {
+            T s = T(0);
+            for (int k = 0; k < 4; ++k) s += a[i][k] * b[k][j];
+            out[i][j] = s;
+        }
+}
+template <class T>
+void transpose4(const T a[4][4], T out[4][4])
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) out[i][j] = a[j][i];
+}
+template <class T>
+bool equal4(const T a[4][4], const T b[4][4])
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (a[i][j] != b[i][j]) return false;
+    return true;
+}
+template <class T>
+bool within4(const T a[4][4], const T b[4][4], T tol)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (std::fabs(a[i][j] - b[i][j]) > tol) return false;
+    return true;
+}
 } // namespace
 
 const MMatrix MMatrix::identity;
 
 MMatrix::MMatrix() { setIdentity(matrix); }
-MMatrix::MMatrix(const double m[4][4])
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) matrix[r][c] = m[r][c];
-}
-MMatrix::MMatrix(const float m[4][4])
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) matrix[r][c] = m[r][c];
-}
+MMatrix::MMatrix(const double m[4][4]) { copy4(matrix, m); }
+MMatrix::MMatrix(const float m[4][4]) { copy4(matrix, m); }
 MMatrix MMatrix::operator*(const MMatrix& o) const
 {
     MMatrix r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-        {
-            double s = 0.0;
-            for (int k = 0; k < 4; ++k) s += matrix[i][k] * o.matrix[k][j];
-            r.matrix[i][j] = s;
-        }
+    multiply4(matrix, o.matrix, r.matrix);
     return r;
 }
 MMatrix& MMatrix::operator*=(const MMatrix& o) { return *this = *this * o; }
@@ -207,25 +234,12 @@ MMatrix MMatrix::operator+(const MMatrix& o) const
         for (int j = 0; j < 4; ++j) r.matrix[i][j] = matrix[i][j] + o.matrix[i][j];
     return r;
 }
-MMatrix MMatrix::operator-(const MMatrix& o) const
-{
-    MMatrix r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) r.matrix[i][j] = matrix[i][j] - o.matrix[i][j];
-    return r;
-}
-bool MMatrix::operator==(const MMatrix& o) const
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if (matrix[i][j] != o.matrix[i][j]) return false;
-    return true;
-}
+MMatrix MMatrix::operator-(const MMatrix& o) const { return *this + o * -1.0; }
+bool MMatrix::operator==(const MMatrix& o) const { return equal4(matrix, o.matrix); }
 MMatrix MMatrix::transpose() const
 {
     MMatrix r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) r.matrix[i][j] = matrix[j][i];
+    transpose4(matrix, r.matrix);
     return r;
 }
 MMatrix MMatrix::inverse() const
@@ -264,56 +278,28 @@ MMatrix& MMatrix::setToIdentity()
     setIdentity(matrix);
     return *this;
 }
-bool MMatrix::isEquivalent(const MMatrix& o, double tol) const
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if (std::fabs(matrix[i][j] - o.matrix[i][j]) > tol) return false;
-    return true;
-}
+bool MMatrix::isEquivalent(const MMatrix& o, double tol) const { return within4(matrix, o.matrix, tol); }
 bool MMatrix::isSingular() const { return std::fabs(det4x4()) < 1e-12; }
 MStatus MMatrix::get(double dest[4][4]) const
 {
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) dest[i][j] = matrix[i][j];
+    copy4(dest, matrix);
     return MS::kSuccess;
 }
 
 MFloatMatrix::MFloatMatrix() { setIdentity(matrix); }
-MFloatMatrix::MFloatMatrix(const float m[4][4])
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) matrix[r][c] = m[r][c];
-}
-MFloatMatrix::MFloatMatrix(const double m[4][4])
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) matrix[r][c] = static_cast<float>(m[r][c]);
-}
+MFloatMatrix::MFloatMatrix(const float m[4][4]) { copy4(matrix, m); }
+MFloatMatrix::MFloatMatrix(const double m[4][4]) { copy4(matrix, m); }
 MFloatMatrix MFloatMatrix::operator*(const MFloatMatrix& o) const
 {
     MFloatMatrix r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-        {
-            float s = 0.0f;
-            for (int k = 0; k < 4; ++k) s += matrix[i][k] * o.matrix[k][j];
-            r.matrix[i][j] = s;
-        }
+    multiply4(matrix, o.matrix, r.matrix);
     return r;
 }
-bool MFloatMatrix::operator==(const MFloatMatrix& o) const
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if (matrix[i][j] != o.matrix[i][j]) return false;
-    return true;
-}
+bool MFloatMatrix::operator==(const MFloatMatrix& o) const { return equal4(matrix, o.matrix); }
 MFloatMatrix MFloatMatrix::transpose() const
 {
     MFloatMatrix r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) r.matrix[i][j] = matrix[j][i];
+    transpose4(matrix, r.matrix);
     return r;
 }
 MFloatMatrix MFloatMatrix::inverse() const
@@ -327,17 +313,10 @@ MFloatMatrix& MFloatMatrix::setToIdentity()
     setIdentity(matrix);
     return *this;
 }
-bool MFloatMatrix::isEquivalent(const MFloatMatrix& o, float tol) const
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if (std::fabs(matrix[i][j] - o.matrix[i][j]) > tol) return false;
-    return true;
-}
+bool MFloatMatrix::isEquivalent(const MFloatMatrix& o, float tol) const { return within4(matrix, o.matrix, tol); }
 MStatus MFloatMatrix::get(float dest[4][4]) const
 {
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) dest[i][j] = matrix[i][j];
+    copy4(dest, matrix);
     return MS::kSuccess;
 }
 
