@@ -144,32 +144,32 @@ bool MPlug::isNull(MStatus* st) const
     return m_node.isNull() || m_attr.isNull();
 }
 
+namespace {
+// A question about the plug's attribute (and its own index); fails on a plug without one.
+template <class F>
+bool askAttr(const MObject& attr, MStatus* st, F f)
+{
+    auto a = hostimpl::attrOf(attr);
+    ok(st, a != nullptr);
+    return a && f(*a);
+}
+} // namespace
+
 bool MPlug::isArray(MStatus* st) const
 {
-    auto a = hostimpl::attrOf(m_attr);
-    ok(st, a != nullptr);
-    return a && a->array && m_indices.back() < 0;
+    return askAttr(m_attr, st, [&](const AttrImpl& a) { return a.array && m_indices.back() < 0; });
 }
-
 bool MPlug::isElement(MStatus* st) const
 {
-    auto a = hostimpl::attrOf(m_attr);
-    ok(st, a != nullptr);
-    return a && a->array && m_indices.back() >= 0;
+    return askAttr(m_attr, st, [&](const AttrImpl& a) { return a.array && m_indices.back() >= 0; });
 }
-
 bool MPlug::isCompound(MStatus* st) const
 {
-    auto a = hostimpl::attrOf(m_attr);
-    ok(st, a != nullptr);
-    return a && !a->children.empty();
+    return askAttr(m_attr, st, [](const AttrImpl& a) { return !a.children.empty(); });
 }
-
 bool MPlug::isChild(MStatus* st) const
 {
-    auto a = hostimpl::attrOf(m_attr);
-    ok(st, a != nullptr);
-    return a && a->parent;
+    return askAttr(m_attr, st, [](const AttrImpl& a) { return a.parent != nullptr; });
 }
 
 bool MPlug::isNetworked(MStatus* st) const
@@ -200,9 +200,7 @@ bool MPlug::isConnected(MStatus* st) const { return isDestination(st) || isSourc
 
 bool MPlug::isKeyable(MStatus* st) const
 {
-    auto a = hostimpl::attrOf(m_attr);
-    ok(st, a != nullptr);
-    return a && a->keyable;
+    return askAttr(m_attr, st, [](const AttrImpl& a) { return a.keyable; });
 }
 
 bool MPlug::isLocked(MStatus* st) const
