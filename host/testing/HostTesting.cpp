@@ -1,6 +1,7 @@
 #include "HostTesting.h"
 
 #include "command/Mel.h"
+#include "dg/Dg.h"
 #include "plugin/PluginLoader.h"
 
 namespace hosttest {
@@ -68,6 +69,18 @@ void failCall(const std::string& call, const std::string& arg, int onCall, MStat
 }
 
 MStatus mel(const std::string& source) { return hostimpl::melExecute(source, false, true, nullptr); }
+
+int computeCount(const MObject& node)
+{
+    const hostimpl::NodeImpl* n = hostimpl::nodePtr(node);
+    return n ? n->computeCount : 0;
+}
+
+int computeCount(const std::string& nodeName)
+{
+    const hostimpl::NodeImpl* n = hostimpl::findNode(nodeName);
+    return n ? n->computeCount : 0;
+}
 
 std::string pluginPath()
 {

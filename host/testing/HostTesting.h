@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <maya/MObject.h>
 #include <maya/MStatus.h>
 
 #include "core/HostState.h"
@@ -42,6 +43,10 @@ void failCall(const std::string& call, const std::string& arg = std::string(), i
 
 // Runs MEL through the host's interpreter, undoable as from the script editor.
 MStatus mel(const std::string& source);
+
+// How many times the dependency graph has run the node's compute (0 for a non-node).
+int computeCount(const MObject& node);
+int computeCount(const std::string& nodeName);
 
 // The plug-in built by this tree.
 std::string pluginPath();

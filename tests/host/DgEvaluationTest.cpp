@@ -31,7 +31,7 @@ protected:
         EXPECT_TRUE(st);
         return o;
     }
-    static int computes(const MObject& o) { return hostimpl::nodeOf(o)->computeCount; }
+    static int computes(const MObject& o) { return hosttest::computeCount(o); }
     static Doubler* user(const MObject& o) { return static_cast<Doubler*>(MFnDependencyNode(o).userNode()); }
 };
 
