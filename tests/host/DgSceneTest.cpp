@@ -228,6 +228,11 @@ TEST_F(DgScene, DeformerDeformsACopyOfItsInput)
     after = points(node("planeShape"));
     EXPECT_FLOAT_EQ(after[0].y, before[0].y + 1.0f);
     EXPECT_FLOAT_EQ(after[1].y, before[1].y + 0.5f);
+    // New original geometry flows down the chain and is deformed again.
+    auto moved = std::static_pointer_cast<hostimpl::MeshDataImpl>(hostimpl::shapeGeometry(node("planeShapeOrig"))->clone());
+    moved->geometry->points[0].y += 10.0f;
+    ASSERT_TRUE(hostimpl::setShapeGeometry(node("planeShapeOrig"), moved));
+    EXPECT_FLOAT_EQ(points(node("planeShape"))[0].y, before[0].y + 11.0f);
     // The world mesh follows the transform.
     run("setAttr plane.translateY 2");
     auto world = std::dynamic_pointer_cast<hostimpl::MeshDataImpl>(plug("planeShape.worldMesh[0]").asMObject().impl());
