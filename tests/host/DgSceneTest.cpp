@@ -18,6 +18,7 @@
 
 #include "DgTestNodes.h"
 #include "HostTesting.h"
+#include "command/CommandEngine.h"
 #include "command/Mel.h"
 #include "dg/DgAccess.h"
 #include "mesh/MeshData.h"
@@ -310,10 +311,14 @@ TEST_F(DgScene, ModifierUndoRestoresWhatDoItChanged)
     run("polyPlane -n p");
     MDGModifier cmd;
     cmd.commandToExecute("deformer -type tstLifter;");
+    const size_t queued = hostimpl::undoableCommands().size();
     ASSERT_TRUE(cmd.doIt());
     EXPECT_FALSE(node("tstLifter1").isNull());
+    EXPECT_EQ(hostimpl::undoableCommands().size(), queued);  // the modifier keeps it
     cmd.undoIt();
     EXPECT_TRUE(node("tstLifter1").isNull());
+    ASSERT_TRUE(cmd.doIt());
+    EXPECT_EQ(source("pShape.inMesh"), "tstLifter1.outputGeometry[0]");
 }
 
 TEST_F(DgScene, SetAttrAndGetAttrByType)

@@ -6,6 +6,7 @@
 #include <maya/MPxCommand.h>
 #include <maya/MSyntax.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "command/Builtins.h"
@@ -200,6 +201,19 @@ void flushUndoQueue()
     UndoQueue& q = queue();
     q.entries.clear();
     q.position = 0;
+}
+
+std::vector<UndoEntry> takeUndoEntries(size_t count)
+{
+    UndoQueue& q = queue();
+    count = std::min(count, q.position);
+    std::vector<UndoEntry> r;
+    const auto first = q.entries.begin() + static_cast<long>(q.position - count);
+    const auto last = q.entries.begin() + static_cast<long>(q.position);
+    for (auto it = first; it != last; ++it) r.push_back(std::move(*it));
+    q.entries.erase(first, last);
+    q.position -= count;
+    return r;
 }
 
 std::vector<std::string> undoableCommands()

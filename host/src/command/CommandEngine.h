@@ -42,6 +42,8 @@ void queueUndoableCommand(MPxCommand* command, const std::string& commandLine);
 MStatus undoLast();
 MStatus redoNext();
 void flushUndoQueue();
+// Takes the newest `count` done entries off the queue (an MDGModifier keeps the commands it ran).
+std::vector<UndoEntry> takeUndoEntries(size_t count);
 // Entries that can be undone, oldest first; and how many can be redone.
 std::vector<std::string> undoableCommands();
 size_t redoableCount();

@@ -1,6 +1,7 @@
 // Queued graph edits with undo.
 #include <maya/MDGModifier.h>
 #include <maya/MDagModifier.h>
+#include <maya/MPxCommand.h>
 
 #include "command/CommandEngine.h"
 #include "command/Mel.h"
@@ -228,17 +229,38 @@ MStatus MDGModifier::removeMultiInstance(const MPlug& plug, bool breakConnection
 MStatus MDGModifier::commandToExecute(const MString& command)
 {
     const std::string cmd = command.asChar();
-    auto added = std::make_shared<size_t>(0);
+    // The commands the line runs belong to the modifier, not to the undo queue: undoIt undoes
+    // them, a later doIt redoes them.
+    auto taken = std::make_shared<std::vector<hostimpl::UndoEntry>>();
+    auto ran = std::make_shared<bool>(false);
     queue(
-        [cmd, added] {
+        [cmd, taken, ran] {
+            if (*ran)
+            {
+                for (auto& e : *taken)
+                {
+                    if (e.command)
+                    {
+                        if (MStatus st = e.command->redoIt(); !st) return st;
+                    }
+                    else if (e.redo)
+                        e.redo();
+                }
+                return MStatus(MS::kSuccess);
+            }
             const size_t before = hostimpl::undoableCommands().size();
             MStatus st = hostimpl::melExecute(cmd, false, true, nullptr);
             const size_t after = hostimpl::undoableCommands().size();
-            *added = after > before ? after - before : 0;
+            *taken = hostimpl::takeUndoEntries(after > before ? after - before : 0);
+            *ran = true;
             return st;
         },
-        [added] {
-            for (size_t i = 0; i < *added; ++i) hostimpl::undoLast();
+        [taken] {
+            for (auto it = taken->rbegin(); it != taken->rend(); ++it)
+            {
+                if (it->command) it->command->undoIt();
+                else if (it->undo) it->undo();
+            }
         });
     return MS::kSuccess;
 }
