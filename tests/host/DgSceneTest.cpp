@@ -46,11 +46,11 @@ protected:
         return r;
     }
     static MObject node(const char* name) { return hostimpl::nodeByName(name); }
-    static MPlug plug(const std::string& spec)
+    static MPlug plug(const std::string& plugName)
     {
         MSelectionList l;
         MPlug p;
-        EXPECT_TRUE(l.add(MString(spec.c_str()))) << spec;
+        EXPECT_TRUE(l.add(MString(plugName.c_str()))) << plugName;
         l.getPlug(0, p);
         return p;
     }

@@ -701,17 +701,17 @@ bool sameItem(const MSelectionList::Item& a, const MSelectionList::Item& b)
 }
 
 // Finds the plug a "node.attr[i].child" string names.
-MPlug plugFromString(NodeImpl& n, const std::string& spec, bool& good)
+MPlug plugFromString(NodeImpl& n, const std::string& plugName, bool& good)
 {
     good = false;
     MPlug p;
     size_t pos = 0;
     hostimpl::AttrImpl* cur = nullptr;
     std::vector<int> idx;
-    while (pos <= spec.size())
+    while (pos <= plugName.size())
     {
-        size_t dot = spec.find('.', pos);
-        std::string part = spec.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos);
+        size_t dot = plugName.find('.', pos);
+        std::string part = plugName.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos);
         int index = -1;
         const size_t br = part.find('[');
         if (br != std::string::npos)

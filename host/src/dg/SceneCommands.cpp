@@ -89,10 +89,10 @@ Words split(const std::vector<std::string>& args, const std::map<std::string, in
     return w;
 }
 
-bool plugOf(const std::string& spec, MPlug& plug)
+bool plugOf(const std::string& plugName, MPlug& plug)
 {
     MSelectionList l;
-    if (!l.add(MString(spec.c_str()))) return false;
+    if (!l.add(MString(plugName.c_str()))) return false;
     return l.getPlug(0, plug) == MS::kSuccess;
 }
 
@@ -459,18 +459,18 @@ MStatus listConnectionsCmd(BuiltinCall& call)
     if (auto* t = w.flag({"t", "type"}))
         if (!t->empty()) typeFilter = (*t)[0];
     std::vector<std::string> out;
-    for (const auto& spec : w.rest)
+    for (const auto& plugName : w.rest)
     {
-        const bool isPlug = spec.find('.') != std::string::npos;
+        const bool isPlug = plugName.find('.') != std::string::npos;
         MPlug plug;
         std::shared_ptr<NodeImpl> n;
         if (isPlug)
         {
-            if (!plugOf(spec, plug)) return fail("listConnections", "No object matches name: " + spec);
+            if (!plugOf(plugName, plug)) return fail("listConnections", "No object matches name: " + plugName);
             n = nodeOf(plug.node());
         }
-        else if (!(n = nodeNamed(spec)))
-            return fail("listConnections", "No object matches name: " + spec);
+        else if (!(n = nodeNamed(plugName)))
+            return fail("listConnections", "No object matches name: " + plugName);
         PlugKey k = isPlug ? keyOf(plug) : PlugKey();
         auto add = [&](const std::shared_ptr<NodeImpl>& other, const PlugKey& ok) {
             if (!other || (!typeFilter.empty() && other->type->info->name != typeFilter)) return;
