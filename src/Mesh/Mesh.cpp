@@ -2,9 +2,11 @@
 
 #include <maya/MGlobal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "Utils/EigenUtils.h"
 

@@ -4,6 +4,7 @@
 #include <maya/MFnMesh.h>
 #include <maya/MIntArray.h>
 #include <maya/MItMeshVertex.h>
+#include <maya/MTypes.h>
 
 #include "Utils/Status.h"
 #include "Utils/Utils.h"

@@ -11,6 +11,8 @@
 #include <maya/MGlobal.h>
 #include <maya/MPlug.h>
 #include <maya/MPlugArray.h>
+#include <maya/MPxNode.h>
+#include <maya/MTypes.h>
 #include <maya/MViewport2Renderer.h>
 
 #include <vector>

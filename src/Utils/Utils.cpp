@@ -1,14 +1,19 @@
 #include "Utils/Utils.h"
 
+#include <maya/MArrayDataHandle.h>
+#include <maya/MDataHandle.h>
 #include <maya/MFloatVectorArray.h>
+#include <maya/MFn.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>
 #include <maya/MGlobal.h>
 #include <maya/MItMeshEdge.h>
 #include <maya/MItMeshVertex.h>
+#include <maya/MPoint.h>
 #include <maya/MPxGeometryFilter.h>
 #include <maya/MSelectionList.h>
+#include <maya/MTypes.h>
 
 #include <cmath>
 #include <unordered_set>

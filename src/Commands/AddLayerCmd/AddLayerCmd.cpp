@@ -2,6 +2,7 @@
 
 #include <maya/MArgDatabase.h>
 #include <maya/MFloatPointArray.h>
+#include <maya/MFn.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnFloatArrayData.h>
 #include <maya/MFnGeometryFilter.h>
@@ -11,6 +12,7 @@
 #include <maya/MObjectArray.h>
 #include <maya/MPlug.h>
 #include <maya/MSelectionList.h>
+#include <maya/MTypes.h>
 
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
 #include "Utils/Status.h"

@@ -1,5 +1,6 @@
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
 
+#include <maya/MDataHandle.h>
 #include <maya/MFnCompoundAttribute.h>
 #include <maya/MFnData.h>
 #include <maya/MFnDependencyNode.h>
@@ -9,6 +10,9 @@
 #include <maya/MFnTypedAttribute.h>
 #include <maya/MGlobal.h>
 #include <maya/MPointArray.h>
+#include <maya/MTypes.h>
+
+#include <utility>
 
 #include "Utils/EigenUtils.h"
 #include "Utils/Status.h"

@@ -1,7 +1,9 @@
 #include "Nodes/CorrectiveShape/CorrectiveShapeUtils.h"
 
 #include <maya/MFloatArray.h>
+#include <maya/MFn.h>
 #include <maya/MFnFloatArrayData.h>
+#include <maya/MTypes.h>
 
 #include <algorithm>
 

@@ -14,6 +14,8 @@
 #include <maya/MGlobal.h>
 #include <maya/MPointArray.h>
 #include <maya/MTransformationMatrix.h>
+#include <maya/MTypes.h>
+#include <maya/MVector.h>
 
 #include <cmath>
 #include <vector>

@@ -18,6 +18,8 @@
 #include <maya/MPlug.h>
 #include <maya/MSelectionList.h>
 #include <maya/MTransformationMatrix.h>
+#include <maya/MTypes.h>
+#include <maya/MVector.h>
 
 #include <cmath>
 

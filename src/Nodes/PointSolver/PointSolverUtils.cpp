@@ -8,6 +8,8 @@
 #include <maya/MFnPointArrayData.h>
 #include <maya/MGlobal.h>
 #include <maya/MIntArray.h>
+#include <maya/MPoint.h>
+#include <maya/MTypes.h>
 
 #include <Eigen/Dense>
 

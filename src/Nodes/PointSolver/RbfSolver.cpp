@@ -3,6 +3,7 @@
 #include <Eigen/QR>
 
 #include <cmath>
+#include <utility>
 
 namespace tovrik {
 namespace rbf {

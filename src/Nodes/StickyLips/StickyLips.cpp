@@ -14,6 +14,8 @@
 #include <maya/MItMeshPolygon.h>
 #include <maya/MItMeshVertex.h>
 #include <maya/MMeshIntersector.h>
+#include <maya/MPoint.h>
+#include <maya/MTypes.h>
 #include <maya/MVector.h>
 
 #include "Utils/Status.h"

@@ -14,10 +14,12 @@
 #include <maya/MItMeshVertex.h>
 #include <maya/MPointArray.h>
 #include <maya/MStringArray.h>
+#include <maya/MTypes.h>
 
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 #include "Utils/EigenUtils.h"
 #include "Utils/Status.h"
