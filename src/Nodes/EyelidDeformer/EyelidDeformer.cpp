@@ -129,7 +129,8 @@ MStatus EyelidDeformer::deform(MDataBlock& block, MItGeometry& iter, const MMatr
         const double w = weights[i];
         if (w <= 0.0) continue;
 
-        const MFloatPoint p(positions[i]);
+        const MFloatPoint p(static_cast<float>(positions[i].x), static_cast<float>(positions[i].y),
+                            static_cast<float>(positions[i].z));
         const MFloatVector toVertex = p - centre;
         // A vertex at the eye centre has no ray.
         if (double(toVertex.x) * toVertex.x + double(toVertex.y) * toVertex.y + double(toVertex.z) * toVertex.z <=

@@ -153,7 +153,8 @@ MStatus EyelidDeformerCmd::doIt(const MArgList& args)
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
     const MVector translation = MTransformationMatrix(eyeMatrix).getTranslation(MSpace::kWorld, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    const MFloatPoint centre = MFloatPoint::origin + MFloatVector(translation);
+    const MFloatPoint centre(static_cast<float>(translation.x), static_cast<float>(translation.y),
+                             static_cast<float>(translation.z));
 
     TV_CHECK_MSTATUS_AND_RETURN_IT(worldMatrixPlug.selectAncestorLogicalIndex(0, MObject::kNullObj));
     MPlug eyeTransformPlug = deformerFn.findPlug(EyelidDeformer::aEyeTransform, false, &status);
