@@ -131,7 +131,7 @@ MStatus PointSolver::compute(const MPlug& plug, MDataBlock& data)
 
     MArrayDataHandle outputHandle = data.outputArrayValue(aOutput, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    MArrayDataBuilder builder(aOutput, static_cast<unsigned int>(weights.size()), &status);
+    MArrayDataBuilder builder(&data, aOutput, static_cast<unsigned int>(weights.size()), &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
     for (unsigned int f = 0; f < weights.size(); ++f)
     {
