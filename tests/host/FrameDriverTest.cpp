@@ -169,14 +169,14 @@ TEST_F(FrameDriverTest, DirtyShapesGoThroughTheOverrideInMayasOrder)
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(stats.shapesDrawn, 1);
 
-    ASSERT_TRUE(MRenderer::setGeometryDrawDirty(m_shape, false));
+    MRenderer::setGeometryDrawDirty(m_shape, false);
     hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
     ASSERT_EQ(calls().size(), 4u);
     EXPECT_EQ(calls()[1], "updateRenderItems 3 StandardShadedItem");  // the list persists
 
     // A view refresh updates flagged shapes too.
     calls().clear();
-    ASSERT_TRUE(MRenderer::setGeometryDrawDirty(m_shape));
+    MRenderer::setGeometryDrawDirty(m_shape);
     ASSERT_TRUE(hosttest::mel("refresh;"));
     EXPECT_EQ(calls().size(), 4u);
 
@@ -225,7 +225,7 @@ TEST_F(FrameDriverTest, DrawModesVisibilityAndCulling)
     EXPECT_NEAR(none.pixel(w / 2, h / 2)[0], hr::kBackground, 0.01f);
 
     // A shape flagged while hidden is updated when it shows again.
-    ASSERT_TRUE(MRenderer::setGeometryDrawDirty(m_shape));
+    MRenderer::setGeometryDrawDirty(m_shape);
     hr::renderFrame(w, h, hr::DisplayMode::Shaded, &stats);
     EXPECT_EQ(stats.shapesUpdated, 0);
     ASSERT_TRUE(MFnDependencyNode(m_transform).findPlug("visibility", false).setValue(true));

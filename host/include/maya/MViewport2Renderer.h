@@ -25,7 +25,7 @@ public:
     DrawAPI drawAPI() const;
 
     // Tells Viewport 2.0 that the geometry of a DAG object must be updated at the next frame.
-    static MStatus setGeometryDrawDirty(MObject obj, bool topologyChanged = true);
+    static void setGeometryDrawDirty(MObject obj, bool topologyChanged = true);
 
     // Host side.
     MRenderer();

@@ -25,12 +25,12 @@ const MShaderManager* MRenderer::getShaderManager() const
 
 DrawAPI MRenderer::drawAPI() const { return kOpenGLCoreProfile; }
 
-MStatus MRenderer::setGeometryDrawDirty(MObject obj, bool topologyChanged)
+void MRenderer::setGeometryDrawDirty(MObject obj, bool topologyChanged)
 {
-    if (MStatus f = hostimpl::faultFor("MRenderer::setGeometryDrawDirty"); !f) return f;
-    if (obj.isNull()) return MS::kInvalidParameter;
+    // A planned fault drops the flag, as a lost notification would.
+    if (!hostimpl::faultFor("MRenderer::setGeometryDrawDirty")) return;
+    if (obj.isNull()) return;
     hostimpl::render::markGeometryDirty(obj, topologyChanged);
-    return MS::kSuccess;
 }
 
 } // namespace MHWRender
