@@ -14,9 +14,16 @@ class MStringArray;
 
 namespace MHWRender {
 
+class MDrawContext;
+class MRenderItemList;
+
 class MShaderInstance
 {
 public:
+    // Called before and after the shader draws (the stand-in draws in software and calls neither).
+    typedef void (*DrawCallback)(MDrawContext& context, const MRenderItemList& renderItemList,
+                                 MShaderInstance* shaderInstance);
+
     enum ParameterType
     {
         kInvalid,
@@ -104,10 +111,8 @@ public:
         k3dStockShaderCount
     };
 
-    typedef void (*MLinkLostCallback)(MShaderInstance* shader, void* userData);
-
-    MShaderInstance* getStockShader(MStockShader shaderId, MLinkLostCallback linkLostCb = NULL,
-                                    void* linkLostUserData = NULL) const;
+    MShaderInstance* getStockShader(MStockShader shaderId, MShaderInstance::DrawCallback preCb = NULL,
+                                    MShaderInstance::DrawCallback postCb = NULL) const;
     void releaseShader(MShaderInstance* shader) const;
 
     // Host side: the renderer owns the one manager.

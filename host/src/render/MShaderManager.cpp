@@ -124,7 +124,8 @@ bool MShaderInstance::hostReadsNormal() const { return isLit(m_stock); }
 MShaderManager::MShaderManager() = default;
 MShaderManager::~MShaderManager() = default;
 
-MShaderInstance* MShaderManager::getStockShader(MStockShader shaderId, MLinkLostCallback, void*) const
+MShaderInstance* MShaderManager::getStockShader(MStockShader shaderId, MShaderInstance::DrawCallback,
+                                                 MShaderInstance::DrawCallback) const
 {
     if (MStatus f = hostimpl::faultFor("MShaderManager::getStockShader", std::to_string(int(shaderId))); !f)
         return nullptr;
