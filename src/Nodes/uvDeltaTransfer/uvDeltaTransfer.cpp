@@ -91,13 +91,13 @@ void debugMeshUVs(const MObject& mesh, const MString& label)
     MFnMesh meshFn(mesh, &status);
     if (!status)
     {
-        MGlobal::displayError("Failed to create MFnMesh for " + label);
+        MGlobal::displayError(MString("Failed to create MFnMesh for ") + label);
         return;
     }
     MStringArray sets;
     if (!meshFn.getUVSetNames(sets))
     {
-        MGlobal::displayError("Failed to get UV set names for " + label);
+        MGlobal::displayError(MString("Failed to get UV set names for ") + label);
         return;
     }
     MString text = label + " has ";
@@ -106,7 +106,7 @@ void debugMeshUVs(const MObject& mesh, const MString& label)
     for (unsigned int i = 0; i < sets.length(); ++i)
     {
         if (i > 0) text += ", ";
-        text += "\"" + sets[i] + "\"";
+        text += MString("\"") + sets[i] + "\"";
     }
     MGlobal::displayInfo(text);
 }
@@ -117,7 +117,7 @@ MString quotedList(const MStringArray& names)
     for (unsigned int i = 0; i < names.length(); ++i)
     {
         if (i > 0) text += ", ";
-        text += "\"" + names[i] + "\"";
+        text += MString("\"") + names[i] + "\"";
     }
     return text;
 }
@@ -149,7 +149,7 @@ MStatus openUVSet(MFnMesh& meshFn, MObject& mesh, const MString& requested, cons
                 chosen = requested;
                 return MS::kSuccess;
             }
-        MGlobal::displayError("Requested UV set '" + requested + "' does not exist on " + meshLabel +
+        MGlobal::displayError(MString("Requested UV set '") + requested + "' does not exist on " + meshLabel +
                               ". Available sets: " + quotedList(sets));
         return MS::kFailure;
     }
