@@ -200,20 +200,42 @@ void Mesh::buildWireframe(const std::vector<bool>& mask)
     // Edges seen so far, as (smaller << 32 | larger) keys in an open-addressing table with four
     // slots per vertex; probing starts at the smaller end's slots, so lookups follow the
     // vertex order instead of scattering over the table. The all-ones key marks a free slot.
+    // A mesh with many edges per vertex (non-manifold fans) doubles the table before it fills,
+    // so probing always ends.
     const std::uint64_t kFree = ~std::uint64_t(0);
     size_t capacity = 16;
     while (capacity < 4 * mask.size()) capacity <<= 1;
     std::vector<std::uint64_t> seen(capacity, kFree);
-    const size_t slotMask = capacity - 1;
+    size_t slotMask = capacity - 1;
+    size_t stored = 0;
+    auto home = [&slotMask](std::uint64_t key) {
+        return (4 * static_cast<size_t>(key >> 32) + (static_cast<size_t>(key) & 3u)) & slotMask;
+    };
     auto insert = [&](unsigned int a, unsigned int b) {
         const std::uint64_t key = (static_cast<std::uint64_t>(a) << 32) | b;
-        size_t slot = (4 * static_cast<size_t>(a) + (b & 3u)) & slotMask;
+        size_t slot = home(key);
         while (seen[slot] != kFree)
         {
             if (seen[slot] == key) return false;
             slot = (slot + 1) & slotMask;
         }
+        if (4 * (stored + 1) > 3 * seen.size())
+        {
+            std::vector<std::uint64_t> old(2 * seen.size(), kFree);
+            old.swap(seen);
+            slotMask = seen.size() - 1;
+            for (const std::uint64_t k : old)
+            {
+                if (k == kFree) continue;
+                size_t s = home(k);
+                while (seen[s] != kFree) s = (s + 1) & slotMask;
+                seen[s] = k;
+            }
+            slot = home(key);
+            while (seen[slot] != kFree) slot = (slot + 1) & slotMask;
+        }
         seen[slot] = key;
+        ++stored;
         return true;
     };
     auto visible = [&mask](unsigned int v) { return v < mask.size() && mask[v]; };

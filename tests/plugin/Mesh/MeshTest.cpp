@@ -127,6 +127,27 @@ TEST_F(MeshTest, HighValenceVertexListsEachEdgeOnce)
     EXPECT_EQ(mesh->m_vertexNeighbors[0].size(), 40u);
 }
 
+TEST_F(MeshTest, DenseNonManifoldMeshListsEachEdgeOnce)
+{
+    // Every triangle over 24 points: 2024 faces, 276 distinct edges, far more than a few per
+    // vertex (Maya keeps non-manifold edges shared by many faces).
+    polyfix::PolyMesh dense;
+    const unsigned n = 24;
+    for (unsigned i = 0; i < n; ++i) polyfix::addPoint(dense, Eigen::Vector3f(std::cos(0.3f * i), std::sin(0.3f * i), 0.01f * i));
+    for (unsigned a = 0; a < n; ++a)
+        for (unsigned b = a + 1; b < n; ++b)
+            for (unsigned c = b + 1; c < n; ++c) polyfix::addFace(dense, {a, b, c});
+    Lists rings(n), faces(n);
+    Mesh mesh(dense.points, dense.connects, dense.counts, rings, faces);
+    std::set<std::pair<unsigned, unsigned>> edges;
+    for (size_t i = 0; i < mesh.m_wireframeIndices.size(); i += 2)
+        edges.insert({mesh.m_wireframeIndices[i], mesh.m_wireframeIndices[i + 1]});
+    EXPECT_EQ(mesh.m_wireframeIndices.size(), 2u * n * (n - 1) / 2);
+    EXPECT_EQ(edges.size(), size_t(n * (n - 1) / 2));
+    // First occurrence order: the first triangle's edges lead.
+    EXPECT_EQ(U(mesh.m_wireframeIndices.begin(), mesh.m_wireframeIndices.begin() + 6), (U{0, 1, 1, 2, 0, 2}));
+}
+
 TEST_F(MeshTest, TwoCornerPolygonIsReportedAndKeepsItsEdge)
 {
     polyfix::PolyMesh m = quad();
