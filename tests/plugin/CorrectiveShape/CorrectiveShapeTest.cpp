@@ -286,3 +286,24 @@ TEST_F(TangentSpaceTest, DeltaMushKeepsTheBorderOfTheRegion)
     EXPECT_GT((vertex(mushed, 4) - vertex(objectSpace, 4)).norm(), 1e-4f);
     for (int v : {0, 2, 6, 8}) EXPECT_EQ(vertex(mushed, v), vertex(m_incoming, v)) << v;
 }
+
+TEST_F(DeformerTest, FailedFirstInitialisationIsTriedAgain)
+{
+    // The ring query fails at the first evaluation only: the deformer fails before it touches
+    // the points and keeps no cache for the geometry.
+    hosttest::failCall("MItMeshVertex::getConnectedVertices", "", 1);
+    addDeformer();
+    setLayer(0, 0, m_input, moved(m_input, 4, 1, 0.5f));
+    hosttest::clearRecords();
+    EXPECT_EQ(output(), m_input);
+    ASSERT_EQ(hosttest::statusReports().size(), 2u);
+    EXPECT_EQ(hosttest::statusReports()[0].file, "Nodes/CorrectiveShape/PerGeoDeformer");
+    EXPECT_EQ(hosttest::statusReports()[1].file, "Nodes/CorrectiveShape/CorrectiveShape");
+    ASSERT_NE(node(), nullptr);
+    EXPECT_TRUE(node()->m_perGeometry.empty());
+
+    // The next evaluation initialises the cache and applies the layer.
+    ASSERT_TRUE(layerChild(0, CorrectiveShape::aIntensity).setFloat(1.0f));
+    EXPECT_EQ(output(), moved(m_input, 4, 1, 0.5f));
+    EXPECT_EQ(node()->m_perGeometry.size(), 1u);
+}

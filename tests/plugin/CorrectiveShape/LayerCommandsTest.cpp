@@ -150,23 +150,38 @@ TEST_F(LayerCommandsTest, AddLayerRefusals)
     {
         std::string line;
         const char* error;  // nullptr: Maya's own report only
+        MStatus::MStatusCode code;  // checked where the command, not the parser, refuses
+        bool reported;              // a failed call reported in the command's own name
     } cases[] = {
-        {"tvAddLayer", "tvAddLayer requires a -deformer flag."},
-        {"tvAddLayer -bt 1", "tvAddLayer requires a -deformer flag."},
-        {"tvAddLayer -d planeShape", "planeShape is not a tvCorrectiveShape node."},
-        {"tvAddLayer -d noSuchNode", nullptr},
-        {"tvAddLayer" + d() + " -bt notANumber", nullptr},
-        {"tvAddLayer" + d() + " -unknownFlag", nullptr},
+        {"tvAddLayer", "tvAddLayer requires a -deformer flag.", MS::kInvalidParameter, false},
+        {"tvAddLayer -bt 1", "tvAddLayer requires a -deformer flag.", MS::kInvalidParameter, false},
+        {"tvAddLayer -d planeShape", "planeShape is not a tvCorrectiveShape node.", MS::kInvalidParameter, false},
+        // The selection list's own status comes back.
+        {"tvAddLayer -d noSuchNode", nullptr, MS::kInvalidParameter, true},
+        {"tvAddLayer" + d() + " -bt notANumber", nullptr, MS::kSuccess, false},
+        {"tvAddLayer" + d() + " -unknownFlag", nullptr, MS::kSuccess, false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.line);
         hosttest::clearRecords();
-        EXPECT_FALSE(mel(c.line));
+        const MStatus status = mel(c.line);
+        EXPECT_FALSE(status);
         if (c.error)
         {
             ASSERT_FALSE(hosttest::errors().empty());
             EXPECT_EQ(hosttest::errors()[0], c.error);
+        }
+        if (c.code != MS::kSuccess) EXPECT_EQ(status.statusCode(), c.code);
+        if (c.reported)
+        {
+            ASSERT_EQ(hosttest::statusReports().size(), 1u);
+            EXPECT_EQ(hosttest::statusReports()[0].kind, hosttest::ReportKind::PAPIError);
+            EXPECT_EQ(hosttest::statusReports()[0].file, "Commands/AddLayerCmd/AddLayerCmd");
+        }
+        else
+        {
+            EXPECT_TRUE(hosttest::statusReports().empty());
         }
         EXPECT_TRUE(layers().empty());
     }
@@ -181,7 +196,7 @@ TEST_F(LayerCommandsTest, AddLayerOnADeformerWithoutOutputs)
     MStringArray result;
     ASSERT_TRUE(MGlobal::executeCommand("createNode tvCorrectiveShape -n lonely", result));
     hosttest::clearRecords();
-    EXPECT_FALSE(mel("tvAddLayer -d lonely"));
+    EXPECT_EQ(mel("tvAddLayer -d lonely").statusCode(), MS::kFailure);
     ASSERT_FALSE(hosttest::errors().empty());
     EXPECT_EQ(hosttest::errors()[0], "The deformer has no output geometry.");
     EXPECT_TRUE(existing(MPlug(nodeNamed("lonely"), CorrectiveShape::aLayer)).empty());
@@ -218,6 +233,12 @@ TEST_F(LayerCommandsTest, MeshToLayerBakesTheSculptedMesh)
     // The deformer now reproduces the sculpted mesh on the rest shape.
     EXPECT_EQ(output(), sculpted);
     EXPECT_EQ(meshPoints("wideShape"), m_wide);
+
+    // The same mesh as base and offset: equal arrays, so the layer adds nothing.
+    ASSERT_TRUE(mel("tvMeshToLayer" + d() + " -li 0 -bm sculptShape -om sculptShape"));
+    EXPECT_EQ(base(0, 0), sculpted);
+    EXPECT_EQ(offset(0, 0), sculpted);
+    EXPECT_EQ(output(), m_plane);
 }
 
 TEST_F(LayerCommandsTest, MeshToLayerRefusals)
@@ -247,7 +268,7 @@ TEST_F(LayerCommandsTest, MeshToLayerRefusals)
     {
         SCOPED_TRACE(c.line);
         hosttest::clearRecords();
-        EXPECT_FALSE(mel(c.line));
+        EXPECT_EQ(mel(c.line).statusCode(), MS::kFailure);
         ASSERT_FALSE(hosttest::errors().empty());
         EXPECT_EQ(hosttest::errors()[0], c.error);
         EXPECT_EQ(layers(), std::vector<int>{0});
