@@ -1,9 +1,14 @@
 // The tvMesh shape: levels built from the input, the dirty-flag protocol, bounds, registration.
 #include <gtest/gtest.h>
 
-#include <maya/MEvaluationNode.h>
 #include <maya/MDGContext.h>
+#include <maya/MEvaluationNode.h>
+#include <maya/MFnAttribute.h>
+#include <maya/MFnData.h>
+#include <maya/MFnNumericAttribute.h>
+#include <maya/MFnNumericData.h>
 #include <maya/MFnPlugin.h>
+#include <maya/MFnTypedAttribute.h>
 
 #include "Mesh/Mesh.h"
 #include "TvMeshFixture.h"
@@ -163,6 +168,51 @@ TEST_F(TvMeshRegistrationTest, ShapeAndOverrideCreatorAreRegisteredAndTakenBackI
     ASSERT_LT(shape, static_cast<long>(j.size()));
     ASSERT_LT(creator, static_cast<long>(j.size()));
     EXPECT_LT(shape, creator);
+}
+
+TEST_F(TvMeshRegistrationTest, AttributesInCreationOrder)
+{
+    ASSERT_TRUE(hosttest::loadPlugin());
+    auto type = hostimpl::Registry::get().nodeType("tvMesh");
+    ASSERT_TRUE(type);
+    using tovrik::MeshNode;
+    ASSERT_EQ(type->attributes.size(), 3u);
+    EXPECT_TRUE(type->attributes[0] == MeshNode::aInMesh);
+    EXPECT_TRUE(type->attributes[1] == MeshNode::aDummyOut);
+    EXPECT_TRUE(type->attributes[2] == MeshNode::aWireframeOpacity);
+    ASSERT_EQ(type->affects.size(), 1u);
+    EXPECT_TRUE(type->affects[0].first == MeshNode::aInMesh);
+    EXPECT_TRUE(type->affects[0].second == MeshNode::aDummyOut);
+
+    struct Row
+    {
+        const MObject* attr;
+        const char* longName;
+        const char* shortName;
+        bool hidden, readable, writable;
+    };
+    for (const Row& r : {Row{&MeshNode::aInMesh, "inputMesh", "inm", false, true, true},
+                         Row{&MeshNode::aDummyOut, "dummyOutput", "dout", true, true, false},
+                         Row{&MeshNode::aWireframeOpacity, "wireframeOpacity", "wfo", false, true, true}})
+    {
+        SCOPED_TRACE(r.longName);
+        MFnAttribute fn(*r.attr);
+        EXPECT_EQ(std::string(fn.name().asChar()), r.longName);
+        EXPECT_EQ(std::string(fn.shortName().asChar()), r.shortName);
+        EXPECT_EQ(fn.isHidden(), r.hidden);
+        EXPECT_EQ(fn.isReadable(), r.readable);
+        EXPECT_EQ(fn.isWritable(), r.writable);
+    }
+    EXPECT_EQ(MFnTypedAttribute(MeshNode::aInMesh).attrType(), MFnData::kMesh);
+    MFnNumericAttribute dummy(MeshNode::aDummyOut), opacity(MeshNode::aWireframeOpacity);
+    EXPECT_EQ(dummy.unitType(), MFnNumericData::kBoolean);
+    EXPECT_EQ(opacity.unitType(), MFnNumericData::kFloat);
+    double value = -1;
+    ASSERT_TRUE(dummy.getDefault(value));
+    EXPECT_EQ(value, 0.0);
+    ASSERT_TRUE(opacity.getDefault(value));
+    EXPECT_FLOAT_EQ(float(value), 0.5f);
+    EXPECT_FALSE(opacity.hasMin() || opacity.hasMax());
 }
 
 TEST_F(TvMeshRegistrationTest, FailedStepsReportTheirTexts)
