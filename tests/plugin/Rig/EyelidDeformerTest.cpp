@@ -93,6 +93,8 @@ TEST_F(EyelidDeformerTest, SetUpMeasuresHeightsAndTheLidKeepsThemWhenTheEyeballS
     deformer = node(name.asChar());
     ASSERT_FALSE(deformer.isNull());
     EXPECT_EQ(MFnDependencyNode(deformer).typeName(), "tvEyelidDeformer");
+    EXPECT_EQ(hosttest::journal("mel deformer"),
+              std::vector<std::string>{"mel deformer -type tvEyelidDeformer; [undo]"});
 
     // Only the face mesh stays selected.
     MSelectionList sel;
@@ -269,4 +271,52 @@ TEST_F(EyelidDeformerTest, CommandFailuresAreReported)
         EXPECT_EQ(hosttest::statusReports()[0].kind, hosttest::ReportKind::PAPIError);
         EXPECT_EQ(hosttest::statusReports()[0].file, "Nodes/EyelidDeformer/EyelidDeformerCmd");
     }
+}
+
+TEST_F(EyelidDeformerTest, HelpAndRefusedSelectionsLeaveTheSceneAsItWas)
+{
+    MString result;
+    rigscene::select({eye, eyeball.transform, lid.transform});
+    ASSERT_TRUE(MGlobal::executeCommand("tvEyelidDeformerCmd -h", result));
+    EXPECT_EQ(std::string(result.asChar()).rfind("\n Select the following objects", 0), 0u);
+    MSelectionList sel;
+    MGlobal::getActiveSelectionList(sel);
+    EXPECT_EQ(sel.length(), 3u);
+
+    rigscene::select({eye, lid.transform});
+    EXPECT_FALSE(MGlobal::executeCommand("tvEyelidDeformerCmd", result));
+    MGlobal::getActiveSelectionList(sel);
+    EXPECT_EQ(sel.length(), 2u);
+
+    // No deformer was put on the face mesh.
+    EXPECT_FALSE(rigscene::plug(lid.shape, "inMesh").isDestination());
+    EXPECT_TRUE(hosttest::journal("mel deformer").empty());
+}
+
+TEST_F(EyelidDeformerTest, MissedAndOnSurfaceVerticesMeasureZero)
+{
+    // Set up while the eyeball is far below: every ray misses and every height is 0.
+    MPointArray pts = rigscene::points(eyeball.shape);
+    const MPointArray ballRest = pts;
+    for (unsigned i = 0; i < pts.length(); ++i) pts[i].y -= 10.0;
+    rigscene::setPoints(eyeball.shape, pts);
+    setUpDeformer();
+    const MFloatArray d = distances();
+    ASSERT_EQ(d.length(), rest.length());
+    for (unsigned i = 0; i < d.length(); ++i) EXPECT_EQ(d[i], 0.0f) << i;
+    expectPoints(rigscene::points(lid.shape), rest, 0.0);
+
+    // Back in place, the rays hit the top face and pull each vertex onto it (0.625 of the way).
+    rigscene::setPoints(eyeball.shape, ballRest);
+    expectPoints(rigscene::points(lid.shape), scaled(rest, 0.625));
+
+    // A lid lying on the eyeball's surface measures 0.
+    const rigscene::Mesh onSurface = rigscene::grid(2, 2, 0.8, 0.5, -0.4, -0.4);
+    rigscene::select({eye, eyeball.transform, onSurface.transform});
+    MString name;
+    ASSERT_TRUE(MGlobal::executeCommand("tvEyelidDeformerCmd", name));
+    deformer = node(name.asChar());
+    const MFloatArray zero = distances();
+    ASSERT_EQ(zero.length(), 9u);
+    for (unsigned i = 0; i < zero.length(); ++i) EXPECT_NEAR(zero[i], 0.0f, 1e-6f) << i;
 }
