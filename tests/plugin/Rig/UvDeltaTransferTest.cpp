@@ -296,3 +296,33 @@ TEST_F(UvDeltaTransferTest, OneDeviceWhateverTheThreads)
     EXPECT_EQ(std::set<RTCDevice>(seen.begin(), seen.end()).size(), 1u);
     EXPECT_EQ(tovrik::uvDeltaTransfer::device(), seen[0]);
 }
+
+TEST_F(UvDeltaTransferTest, EveryCacheBuildStartsFromNoMatches)
+{
+    build(4);
+    const MVector shift(0, 1, 0);
+    displaceSource([&](const MPoint&, unsigned) { return shift; });
+    expectPoints(result(), moved(rest, shift));
+
+    // The bind layout shrinks to [0, 0.5]^2: the target vertices outside it lose their matches
+    // and stay, the others still follow the source.
+    MFnMesh bindFn(bind.shape);
+    MFloatArray u, v;
+    bindFn.getUVs(u, v);
+    for (unsigned i = 0; i < u.length(); ++i)
+    {
+        u[i] *= 0.5f;
+        v[i] *= 0.5f;
+    }
+    bindFn.setUVs(u, v);
+    rigscene::setPoints(bind.shape, rigscene::points(bind.shape));
+    const MPointArray pts = result();
+    ASSERT_EQ(pts.length(), rest.length());
+    for (unsigned i = 0; i < pts.length(); ++i)
+    {
+        const bool inside = rest[i].x - 3.0 <= 0.5 + 1e-9 && rest[i].z <= 0.5 + 1e-9;
+        EXPECT_TRUE(pts[i].isEquivalent(inside ? rest[i] + shift : rest[i], 1e-5)) << i << ": " << pts[i];
+    }
+    EXPECT_EQ(hosttest::warnings(), std::vector<std::string>{"uvDeltaTransfer: Failed to match 16 vertices (64%). "
+                                                             "This exceeds the error threshold of 10%."});
+}
