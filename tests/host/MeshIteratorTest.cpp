@@ -274,3 +274,17 @@ TEST_F(MeshIteratorTest, RingQueriesCanBeMadeToFailForOneVertex)
         EXPECT_EQ(static_cast<bool>(it.getConnectedFaces(list)), it.index() != 2);
     }
 }
+
+TEST_F(MeshIteratorTest, IteratorConstructionCanBeMadeToFail)
+{
+    MObject plane = wrap(hostimpl::makePlaneMesh(1, 1, 1, 1));
+    hosttest::failCall("MItMeshPolygon::MItMeshPolygon");
+    hosttest::failCall("MItMeshVertex::MItMeshVertex");
+    MStatus st;
+    MItMeshPolygon polygons(plane, &st);
+    EXPECT_FALSE(st);
+    EXPECT_TRUE(polygons.isDone());
+    MItMeshVertex vertices(plane, &st);
+    EXPECT_FALSE(st);
+    EXPECT_TRUE(vertices.isDone());
+}

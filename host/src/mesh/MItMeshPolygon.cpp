@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/HostState.h"
 #include "mesh/MeshAccess.h"
 
 using hostimpl::MeshAccess;
@@ -12,7 +13,9 @@ using hostimpl::MeshTopology;
 MItMeshPolygon::MItMeshPolygon(MObject& polyObject, MStatus* ReturnStatus)
     : m_cursor(std::make_unique<hostimpl::MeshCursor>(hostimpl::MeshCursor::Items::Polygons))
 {
-    const MStatus st = m_cursor->start(m_cursor->mesh.attach(polyObject));
+    MStatus attached = hostimpl::faultFor("MItMeshPolygon::MItMeshPolygon");
+    if (attached) attached = m_cursor->mesh.attach(polyObject);
+    const MStatus st = m_cursor->start(attached);
     if (ReturnStatus) *ReturnStatus = st;
 }
 

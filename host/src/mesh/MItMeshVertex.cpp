@@ -10,7 +10,9 @@ using hostimpl::MeshAccess;
 MItMeshVertex::MItMeshVertex(MObject& polyObject, MStatus* ReturnStatus)
     : m_cursor(std::make_unique<hostimpl::MeshCursor>(hostimpl::MeshCursor::Items::Vertices))
 {
-    const MStatus st = m_cursor->start(m_cursor->mesh.attach(polyObject));
+    MStatus attached = hostimpl::faultFor("MItMeshVertex::MItMeshVertex");
+    if (attached) attached = m_cursor->mesh.attach(polyObject);
+    const MStatus st = m_cursor->start(attached);
     if (ReturnStatus) *ReturnStatus = st;
 }
 
