@@ -165,7 +165,7 @@ MStatus openUVSet(MFnMesh& meshFn, MObject& mesh, const MString& requested, cons
 }
 
 // The bind mesh's UV triangles, fan-triangulated per polygon: three vertex ids per triangle
-// and one (u, v) per corner.
+// and one (u, v) per corner. A failure is reported once, by the cache build.
 MStatus gatherUVTriangles(MObject mesh, const MString& requestedSet, std::vector<int>& corners,
                           std::vector<Eigen::Vector2f>& cornerUVs)
 {
@@ -180,7 +180,7 @@ MStatus gatherUVTriangles(MObject mesh, const MString& requestedSet, std::vector
     corners.reserve(static_cast<size_t>(3 * numPolygons));
     cornerUVs.reserve(static_cast<size_t>(3 * numPolygons));
     MItMeshPolygon polyIt(mesh, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    if (!status) return status;
     for (; !polyIt.isDone(); polyIt.next())
     {
         if (!polyIt.hasUVs(uvSet)) continue;
@@ -207,7 +207,8 @@ MStatus gatherUVTriangles(MObject mesh, const MString& requestedSet, std::vector
     return MS::kSuccess;
 }
 
-// One UV per vertex of the target, (0, 0) where a vertex has none.
+// One UV per vertex of the target, (0, 0) where a vertex has none. A failure is reported once,
+// by the cache build.
 MStatus readVertexUVs(MObject mesh, const MString& requestedSet, std::vector<Eigen::Vector2f>& uvs)
 {
     MFnMesh meshFn;
@@ -218,7 +219,7 @@ MStatus readVertexUVs(MObject mesh, const MString& requestedSet, std::vector<Eig
 
     uvs.assign(static_cast<size_t>(meshFn.numVertices()), Eigen::Vector2f::Zero());
     MItMeshVertex vertexIt(mesh, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    if (!status) return status;
     bool anyUV = false;
     for (; !vertexIt.isDone(); vertexIt.next())
     {

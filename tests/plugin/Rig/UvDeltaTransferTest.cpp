@@ -326,3 +326,25 @@ TEST_F(UvDeltaTransferTest, EveryCacheBuildStartsFromNoMatches)
     EXPECT_EQ(hosttest::warnings(), std::vector<std::string>{"uvDeltaTransfer: Failed to match 16 vertices (64%). "
                                                              "This exceeds the error threshold of 10%."});
 }
+
+TEST_F(UvDeltaTransferTest, AFailedMeshIteratorIsReportedByTheCacheBuildAndTheEvaluation)
+{
+    for (const char* call : {"MItMeshPolygon::MItMeshPolygon", "MItMeshVertex::MItMeshVertex"})
+    {
+        SCOPED_TRACE(call);
+        TearDown();
+        SetUp();
+        build(4);
+        displaceSource([](const MPoint&, unsigned) { return MVector(0, 1, 0); });
+        hosttest::failCall(call);
+        hosttest::clearRecords();
+        expectPoints(result(), rest, 0.0);
+        EXPECT_TRUE(hosttest::errors().empty());
+        ASSERT_EQ(hosttest::statusReports().size(), 2u);
+        for (const auto& report : hosttest::statusReports())
+        {
+            EXPECT_EQ(report.kind, hosttest::ReportKind::PAPIError);
+            EXPECT_EQ(report.file, "Nodes/uvDeltaTransfer/uvDeltaTransfer");
+        }
+    }
+}
