@@ -258,13 +258,29 @@ TEST_F(EyelidDeformerTest, CommandFailuresAreReported)
     EXPECT_EQ(hosttest::statusReports()[0].file, "Nodes/EyelidDeformer/EyelidDeformerCmd");
     rigscene::plug(eyeball.shape, "intermediateObject").setBool(false);
 
-    // A failed connection, or a failed write of the distances, fails the command.
-    for (const char* call : {"MDGModifier::connect", "MPlug::setMObject"})
+    // A failed Maya call fails the command with one report; so do a failed connection and a
+    // failed write of the distances.
+    const struct
     {
-        SCOPED_TRACE(call);
+        const char* call;
+        const char* arg;
+        int onCall;
+    } cases[] = {
+        {"MSelectionList::getDagPath", "0", 0},
+        {"MSelectionList::getDagPath", "2", 0},
+        {"MDGModifier::doIt", "", 1},
+        {"MFnDependencyNode::findPlug", "worldMatrix", 0},
+        {"MTransformationMatrix::getTranslation", "", 0},
+        {"MFnDependencyNode::findPlug", "outMesh", 0},
+        {"MDGModifier::connect", "", 0},
+        {"MPlug::setMObject", "", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.call) + " " + c.arg);
         TearDown();
         SetUp();
-        hosttest::failCall(call);
+        hosttest::failCall(c.call, c.arg, c.onCall);
         hosttest::clearRecords();
         EXPECT_FALSE(setUp(result));
         ASSERT_EQ(hosttest::statusReports().size(), 1u);
@@ -319,4 +335,34 @@ TEST_F(EyelidDeformerTest, MissedAndOnSurfaceVerticesMeasureZero)
     const MFloatArray zero = distances();
     ASSERT_EQ(zero.length(), 9u);
     for (unsigned i = 0; i < zero.length(); ++i) EXPECT_NEAR(zero[i], 0.0f, 1e-6f) << i;
+}
+
+TEST_F(EyelidDeformerTest, FailedReadsAreReportedAndLeaveThePoints)
+{
+    setUpDeformer();
+    scaleEyeball(1.2);
+    const struct
+    {
+        const char* call;
+        const char* arg;
+    } cases[] = {
+        {"MDataBlock::inputValue", "envelope"},
+        {"MDataBlock::inputValue", "eyeMesh"},
+        {"MDataBlock::outputArrayValue", "input"},
+        {"MArrayDataHandle::jumpToElement", "0"},
+        {"MTransformationMatrix::getTranslation", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.call) + " " + c.arg);
+        hosttest::failCall(c.call, c.arg);
+        hosttest::clearRecords();
+        // A fresh input: the eyeball moves a hair, so the deformer runs again.
+        scaleEyeball(1.0 + 1e-9);
+        expectPoints(rigscene::points(lid.shape), rest, 0.0);
+        ASSERT_FALSE(hosttest::statusReports().empty());
+        EXPECT_EQ(hosttest::statusReports()[0].kind, hosttest::ReportKind::PAPIError);
+        EXPECT_EQ(hosttest::statusReports()[0].file, "Nodes/EyelidDeformer/EyelidDeformer");
+        hostimpl::clearFaults();
+    }
 }

@@ -233,3 +233,41 @@ TEST_F(PointSolverTest, ScaleIsOneOverTheFirstFeaturesDiagonal)
     EXPECT_FALSE(PointSolverUtils::scaleFeatures(spot, scale));
     EXPECT_EQ(scale, 1.0);
 }
+
+TEST_F(PointSolverTest, FailedReadsAreReportedWhereTheyHappen)
+{
+    const struct
+    {
+        const char* call;
+        const char* attr;
+        std::vector<std::string> files;  // the reports, innermost first
+    } cases[] = {
+        {"MDataBlock::inputValue", "inVertexIds", {"Nodes/PointSolver/PointSolverUtils", "Nodes/PointSolver/PointSolver"}},
+        {"MDataBlock::inputValue", "inMesh", {"Nodes/PointSolver/PointSolverUtils", "Nodes/PointSolver/PointSolver"}},
+        {"MDataBlock::inputArrayValue", "features",
+         {"Nodes/PointSolver/PointSolverUtils", "Nodes/PointSolver/PointSolver"}},
+        {"MDataBlock::inputValue", "rbfFunction", {"Nodes/PointSolver/PointSolver"}},
+        {"MDataBlock::inputValue", "regularization", {"Nodes/PointSolver/PointSolver"}},
+        {"MDataBlock::inputValue", "radius", {"Nodes/PointSolver/PointSolver"}},
+        {"MDataBlock::outputArrayValue", "output", {"Nodes/PointSolver/PointSolver"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attr);
+        TearDown();
+        SetUp();
+        setFeature(0, randomShape(5, 50));
+        setFeature(1, randomShape(5, 51));
+        hosttest::failCall(c.call, c.attr);
+        hosttest::clearRecords();
+        rigscene::plug(solver, "output").elementByLogicalIndex(0).asFloat();
+        std::vector<std::string> files;
+        for (const auto& r : hosttest::statusReports())
+        {
+            EXPECT_EQ(r.kind, hosttest::ReportKind::PAPIError);
+            files.push_back(r.file);
+        }
+        EXPECT_EQ(files, c.files);
+        EXPECT_TRUE(hosttest::errors().empty());
+    }
+}
