@@ -271,3 +271,20 @@ TEST_F(PointSolverTest, FailedReadsAreReportedWhereTheyHappen)
         EXPECT_TRUE(hosttest::errors().empty());
     }
 }
+
+TEST_F(PointSolverTest, OutputShrinksWithTheFeatures)
+{
+    const MPointArray a = randomShape(5, 60), b = randomShape(5, 61), c = randomShape(5, 62);
+    setFeature(0, a);
+    setFeature(4, b);
+    setFeature(9, c);
+    pose(b);
+    ASSERT_EQ(outputs().size(), 3u);
+    ASSERT_TRUE(hosttest::mel(std::string("removeMultiInstance -b true ") +
+                              MFnDependencyNode(solver).name().asChar() + ".features[4];"));
+    pose(c);
+    const std::vector<float> w = outputs();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_NEAR(w[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(w[1], 1.0f, 1e-4f);
+}
