@@ -1,5 +1,7 @@
 # Fails when a plug-in source includes a header of the stand-in host's own
-# (anything but <maya/...>, Eigen, Embree, Qt, the standard library and the plug-in's headers).
+# (anything but <maya/...>, Eigen, Embree, Qt, the standard library and the plug-in's headers),
+# or calls one of the stand-in's host-side members (hostXxx, impl(), hostimpl::, hosttest::),
+# none of which the real devkit has.
 file(GLOB_RECURSE files ${SRC_DIR}/*.h ${SRC_DIR}/*.cpp)
 set(bad "")
 foreach(f ${files})
@@ -9,9 +11,15 @@ foreach(f ${files})
       list(APPEND bad "${f}: ${l}")
     endif()
   endforeach()
+  file(STRINGS ${f} uses REGEX "(^|[^A-Za-z0-9_])(host[A-Z][A-Za-z0-9_]*[ \t]*\\(|impl[ \t]*\\([ \t]*\\)|hostimpl::|hosttest::)")
+  foreach(l ${uses})
+    if(NOT l MATCHES "^[ \t]*//")
+      list(APPEND bad "${f}: ${l}")
+    endif()
+  endforeach()
 endforeach()
 if(bad)
   string(REPLACE ";" "\n" msg "${bad}")
-  message(FATAL_ERROR "Plug-in sources include stand-in host internals:\n${msg}")
+  message(FATAL_ERROR "Plug-in sources use stand-in host internals:\n${msg}")
 endif()
 message(STATUS "include check passed (${SRC_DIR})")
