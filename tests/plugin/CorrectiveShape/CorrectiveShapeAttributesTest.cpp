@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../AttributeChecks.h"
 #include "HostTesting.h"
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
 #include "plugin/Registry.h"
@@ -22,7 +23,7 @@ using tovrik::CorrectiveShape;
 namespace {
 
 enum class Kind { Numeric, Typed, Compound };
-const double kNone = std::nan("");
+using attrcheck::kNone;
 
 // The persistent layer format of tvCorrectiveShape, in creation order.
 struct Row
@@ -88,11 +89,8 @@ TEST_F(CorrectiveShapeAttributesTest, LayerFormat)
     {
         SCOPED_TRACE(row.longName);
         const MObject& attr = *row.attr;
-        ASSERT_FALSE(attr.isNull());
+        attrcheck::expectNamed(attr, row.longName, row.shortName, row.array);
         MFnAttribute fn(attr);
-        EXPECT_EQ(std::string(fn.name().asChar()), row.longName);
-        EXPECT_EQ(std::string(fn.shortName().asChar()), row.shortName);
-        EXPECT_EQ(fn.isArray(), row.array);
         EXPECT_EQ(fn.usesArrayDataBuilder(), row.builder);
         if (row.parent)
             EXPECT_TRUE(fn.parent() == *row.parent);
@@ -102,26 +100,10 @@ TEST_F(CorrectiveShapeAttributesTest, LayerFormat)
         switch (row.kind)
         {
         case Kind::Numeric:
-        {
-            MFnNumericAttribute numeric(attr);
-            ASSERT_TRUE(attr.hasFn(MFn::kNumericAttribute));
-            EXPECT_EQ(numeric.unitType(), static_cast<MFnNumericData::Type>(row.type));
-            if (!std::isnan(row.defaultValue))
-            {
-                double value = -1;
-                ASSERT_TRUE(numeric.getDefault(value));
-                EXPECT_EQ(value, row.defaultValue);
-            }
-            EXPECT_EQ(numeric.hasMin(), !std::isnan(row.min));
-            EXPECT_EQ(numeric.hasMax(), !std::isnan(row.max));
-            double limit = 0;
-            if (numeric.hasMin() && numeric.getMin(limit)) EXPECT_EQ(limit, row.min);
-            if (numeric.hasMax() && numeric.getMax(limit)) EXPECT_EQ(limit, row.max);
+            attrcheck::expectNumeric(attr, row.type, row.defaultValue, row.min, row.max);
             break;
-        }
         case Kind::Typed:
-            ASSERT_TRUE(attr.hasFn(MFn::kTypedAttribute));
-            EXPECT_EQ(MFnTypedAttribute(attr).attrType(), static_cast<MFnData::Type>(row.type));
+            attrcheck::expectTyped(attr, row.type);
             break;
         case Kind::Compound:
             EXPECT_TRUE(attr.hasFn(MFn::kCompoundAttribute));

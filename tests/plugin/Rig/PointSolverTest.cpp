@@ -126,6 +126,14 @@ TEST_F(PointSolverTest, OutputsFollowThePhysicalOrderOfSparseFeatures)
     EXPECT_NEAR(w[0], 0.0f, 1e-4f);
     EXPECT_NEAR(w[1], 0.0f, 1e-4f);
     EXPECT_NEAR(w[2], 1.0f, 1e-4f);
+
+    // Without the middle feature the output holds two elements, the last for feature 7.
+    ASSERT_TRUE(hosttest::mel(std::string("removeMultiInstance -b true ") +
+                              MFnDependencyNode(solver).name().asChar() + ".features[3];"));
+    const std::vector<float> two = outputs();
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NEAR(two[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(two[1], 1.0f, 1e-4f);
 }
 
 TEST_F(PointSolverTest, RigidCopiesShareTheWeight)
@@ -270,21 +278,4 @@ TEST_F(PointSolverTest, FailedReadsAreReportedWhereTheyHappen)
         EXPECT_EQ(files, c.files);
         EXPECT_TRUE(hosttest::errors().empty());
     }
-}
-
-TEST_F(PointSolverTest, OutputShrinksWithTheFeatures)
-{
-    const MPointArray a = randomShape(5, 60), b = randomShape(5, 61), c = randomShape(5, 62);
-    setFeature(0, a);
-    setFeature(4, b);
-    setFeature(9, c);
-    pose(b);
-    ASSERT_EQ(outputs().size(), 3u);
-    ASSERT_TRUE(hosttest::mel(std::string("removeMultiInstance -b true ") +
-                              MFnDependencyNode(solver).name().asChar() + ".features[4];"));
-    pose(c);
-    const std::vector<float> w = outputs();
-    ASSERT_EQ(w.size(), 2u);
-    EXPECT_NEAR(w[0], 0.0f, 1e-4f);
-    EXPECT_NEAR(w[1], 1.0f, 1e-4f);
 }

@@ -3,16 +3,15 @@
 #include <maya/MFnAttribute.h>
 #include <maya/MFnData.h>
 #include <maya/MFnEnumAttribute.h>
-#include <maya/MFnNumericAttribute.h>
 #include <maya/MFnNumericData.h>
 #include <maya/MFnStringData.h>
 #include <maya/MFnTypedAttribute.h>
 #include <maya/MPxGeometryFilter.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
+#include "../AttributeChecks.h"
 #include "HostTesting.h"
 #include "Nodes/EyelidDeformer/EyelidDeformer.h"
 #include "Nodes/PointSolver/PointSolver.h"
@@ -25,7 +24,7 @@ using namespace tovrik;
 namespace {
 
 enum class Kind { Numeric, Typed, Matrix, Enum };
-const double kNone = std::nan("");
+using attrcheck::kNone;
 
 struct Row
 {
@@ -130,12 +129,9 @@ TEST_F(RigAttributesTest, AttributesAsDeclared)
             const Row& row = node.rows[i];
             SCOPED_TRACE(row.longName);
             const MObject& attr = *row.attr;
-            ASSERT_FALSE(attr.isNull());
+            attrcheck::expectNamed(attr, row.longName, row.shortName, row.array);
             EXPECT_TRUE(type->attributes[i] == attr);  // creation order
             MFnAttribute fn(attr);
-            EXPECT_EQ(std::string(fn.name().asChar()), row.longName);
-            EXPECT_EQ(std::string(fn.shortName().asChar()), row.shortName);
-            EXPECT_EQ(fn.isArray(), row.array);
             EXPECT_EQ(fn.isKeyable(), row.keyable);
             EXPECT_EQ(fn.isStorable(), row.storable);
             EXPECT_EQ(fn.isWritable(), row.writable);
@@ -144,23 +140,10 @@ TEST_F(RigAttributesTest, AttributesAsDeclared)
             switch (row.kind)
             {
             case Kind::Numeric:
-            {
-                ASSERT_TRUE(attr.hasFn(MFn::kNumericAttribute));
-                MFnNumericAttribute numeric(attr);
-                EXPECT_EQ(numeric.unitType(), static_cast<MFnNumericData::Type>(row.type));
-                double value = -1;
-                ASSERT_TRUE(numeric.getDefault(value));
-                EXPECT_EQ(value, row.defaultValue);
-                EXPECT_EQ(numeric.hasMin(), !std::isnan(row.min));
-                EXPECT_EQ(numeric.hasMax(), !std::isnan(row.max));
-                double limit = 0;
-                if (numeric.hasMin() && numeric.getMin(limit)) EXPECT_EQ(limit, row.min);
-                if (numeric.hasMax() && numeric.getMax(limit)) EXPECT_EQ(limit, row.max);
+                attrcheck::expectNumeric(attr, row.type, row.defaultValue, row.min, row.max);
                 break;
-            }
             case Kind::Typed:
-                ASSERT_TRUE(attr.hasFn(MFn::kTypedAttribute));
-                EXPECT_EQ(MFnTypedAttribute(attr).attrType(), static_cast<MFnData::Type>(row.type));
+                attrcheck::expectTyped(attr, row.type);
                 break;
             case Kind::Matrix:
                 EXPECT_TRUE(attr.hasFn(MFn::kMatrixAttribute));
