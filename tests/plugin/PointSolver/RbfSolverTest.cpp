@@ -280,3 +280,27 @@ TEST_F(RbfSolverTest, OutputMatrixAndAverageQuaternion)
     EXPECT_NEAR(std::fabs(avg.dot(expected)), 1.0, 1e-3);
     EXPECT_NEAR(avg.norm(), 1.0, 1e-12);
 }
+
+TEST_F(RbfSolverTest, WendlandFeaturesBeyondTheRadiusDoNotInteract)
+{
+    // Features 10 apart at every point with R = 1: the kernel matrix is the identity.
+    std::vector<MPointArray> features(3);
+    for (int f = 0; f < 3; ++f)
+        for (int i = 0; i < 2; ++i) features[size_t(f)].append(10.0 * f, i, 0.0);
+    rbf::Solver solver;
+    solver.setFeatures(features, 0.0, 1.0, rbf::BeckertWendlandC2Basis);
+    for (size_t q = 0; q < features.size(); ++q)
+    {
+        const std::vector<double> y = solver.solve(features[q]);
+        ASSERT_EQ(y.size(), 3u);
+        for (size_t a = 0; a < y.size(); ++a) EXPECT_NEAR(y[a], a == q ? 1.0 : 0.0, 1e-12) << q << " " << a;
+    }
+    // Half a radius from feature 1 at both points: its weight is the kernel there, 3/16.
+    MPointArray near;
+    near.append(10.5, 0.0, 0.0);
+    near.append(10.5, 1.0, 0.0);
+    const std::vector<double> y = solver.solve(near);
+    EXPECT_NEAR(y[0], 0.0, 1e-12);
+    EXPECT_NEAR(y[1], 3.0 / 16.0, 1e-12);
+    EXPECT_NEAR(y[2], 0.0, 1e-12);
+}
