@@ -140,6 +140,27 @@ TEST_F(DgScene, DeformerCommandInsertsIntoTheMeshChain)
     EXPECT_FALSE(hostimpl::melExecute("deformer -type tstDoubler plane", false, true, &bad));
 }
 
+// A connection the modifier refuses fails the command: nothing is inserted and the error says so.
+TEST_F(DgScene, DeformerCommandFailsWhenAConnectionIsRefused)
+{
+    run("polyPlane -sx 1 -sy 1 -n plane");
+    for (int onCall : {1, 2})
+    {
+        SCOPED_TRACE(onCall);
+        hosttest::failCall("MDGModifier::connect", "", onCall);
+        hosttest::clearRecords();
+        MStatus st;
+        run("deformer -type tstLifter plane", &st);
+        EXPECT_FALSE(st);
+        EXPECT_EQ(hosttest::errors(), (std::vector<std::string>{"deformer: Cannot insert the deformer."}));
+        EXPECT_EQ(source("planeShape.inMesh"), "");
+        EXPECT_TRUE(node("tstLifter1").isNull());
+        TearDown();
+        SetUp();
+        run("polyPlane -sx 1 -sy 1 -n plane");
+    }
+}
+
 TEST_F(DgScene, DagWalksSeeIntermediateShapes)
 {
     run("polyPlane -sx 1 -sy 1 -n plane");

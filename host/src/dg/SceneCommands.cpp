@@ -708,8 +708,8 @@ MStatus deformerCmd(BuiltinCall& call)
         const int idx = static_cast<int>(i);
         MPlug input = MPlug(def, MPxGeometryFilter::input).elementByLogicalIndex(idx).child(MPxGeometryFilter::inputGeom);
         MPlug output = MPlug(def, MPxGeometryFilter::outputGeom).elementByLogicalIndex(idx);
-        mod->connect(upstream, input);
-        mod->connect(output, inMesh);
+        if (!(st = mod->connect(upstream, input)) || !(st = mod->connect(output, inMesh)))
+            return fail("deformer", "Cannot insert the deformer.", st.statusCode());
     }
     st = mod->doIt();
     if (!st)
