@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
@@ -7,6 +8,8 @@
 namespace hostimpl {
 struct SyntaxData;
 }
+
+MAYA_NAMESPACE_OPEN
 
 // Flags, arguments and objects a command accepts.
 class MSyntax
@@ -63,3 +66,5 @@ public:
 private:
     std::shared_ptr<hostimpl::SyntaxData> m_data;
 };
+
+MAYA_NAMESPACE_CLOSE
