@@ -5,7 +5,7 @@
 #include <chrono>
 #include <memory>
 
-#include "../tests/plugin/Mesh/LevelFixtures.h"
+#include "../tests/plugin/Brushes/BrushFixtures.h"
 #include "Context/Tools/SculptTool/Brushes/ClayBrush.h"
 #include "Context/Tools/SculptTool/Brushes/VectorBrush.h"
 #include "Mesh/Mesh.h"
@@ -24,23 +24,15 @@ Mesh& bigGrid()
 {
     static std::shared_ptr<Mesh> mesh = [] {
         hostimpl::setEcho(false);
-        auto m = levelfix::makeLevel(polyfix::grid(kGrid, kGrid, float(kGrid)));
-        m->rebuildAccel();
-        return m;
+        return brushfix::grid(kGrid);
     }();
     return *mesh;
 }
 
 SculptData stampAt(const Eigen::Vector3f& c)
 {
-    SculptData d;
-    d.center = c;
-    d.normal = Eigen::Vector3f(0, 0, 1);
-    d.rayOrigin = c + Eigen::Vector3f(0, 0, 100);
-    d.rayDirection = Eigen::Vector3f(0, 0, -1);
-    d.radius = kRadius;
+    SculptData d = brushfix::stamp(c, kRadius, 0.5f);
     d.radius2d = 60;
-    d.intensity = 0.5f;
     return d;
 }
 
