@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
@@ -7,6 +8,8 @@
 namespace hostimpl {
 struct SyntaxData;
 }
+
+MAYA_NAMESPACE_OPEN
 
 // Flags, arguments and objects a command accepts.
 class MSyntax
@@ -59,7 +62,13 @@ public:
 
     // Host side: the declared syntax.
     const hostimpl::SyntaxData& hostData() const { return *m_data; }
+    // Host side: a syntax object that shares this one's declarations (what a context
+    // command's syntax() hands out, so appendSyntax adds to the command's own syntax).
+    MSyntax hostShared() const { MSyntax s(nullptr); s.m_data = m_data; return s; }
 
 private:
+    explicit MSyntax(std::nullptr_t) {}
     std::shared_ptr<hostimpl::SyntaxData> m_data;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,0 +1,20 @@
+#pragma once
+#include <maya/MApiNamespace.h>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+class QWidget;
+
+MAYA_NAMESPACE_OPEN
+
+// Qt access to the host's interface.
+class MQtUtil
+{
+public:
+    // The host's main window; null in batch mode.
+    static QWidget* mainWindow();
+    static int dpiScale(int size);
+    static float dpiScale(float size);
+};
+
+MAYA_NAMESPACE_CLOSE
