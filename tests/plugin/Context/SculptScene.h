@@ -20,34 +20,21 @@
 #include <string>
 #include <vector>
 
+#include "../CorrectiveShape/CorrectiveShapeFixture.h"
 #include "HostTesting.h"
 #include "MeshNode/MeshNode.h"
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
 
 namespace sculpttest {
 
-using Points = std::vector<float>;
+using cstest::Points;
 
-inline MObject nodeNamed(const MString& name)
-{
-    MSelectionList list;
-    MObject node;
-    if (list.add(name) && list.getDependNode(0, node)) return node;
-    return MObject();
-}
+using cstest::nodeNamed;
+using cstest::setFloats;
 
 inline MPlug plugNamed(const MString& node, const char* attribute)
 {
     return MFnDependencyNode(nodeNamed(node)).findPlug(attribute, true);
-}
-
-inline void setFloats(MPlug plug, const Points& values)
-{
-    MFloatArray array;
-    for (float v : values) array.append(v);
-    MFnFloatArrayData dataFn;
-    MObject data = dataFn.create(array);
-    ASSERT_TRUE(plug.setMObject(data));
 }
 
 inline Points floats(const MPlug& plug)
