@@ -69,6 +69,8 @@ TEST_F(ContextToolCmdTest, StrokeUndoRedoRoundTripOverTwoRecords)
     expectNear(floats(offsetPlug(0, 0)), strokedA);
     expectNear(floats(offsetPlug(0, 1)), strokedB);
     EXPECT_EQ(hosttest::journal("toolCommand"), std::vector<std::string>{"toolCommand tovrikCtxToolCmd"});
+    // The active view only, not forced.
+    EXPECT_EQ(hosttest::journal("M3dView::refresh"), std::vector<std::string>{"M3dView::refresh all=0 force=0"});
 
     ASSERT_TRUE(hosttest::mel("undo;"));
     expectNear(floats(offsetPlug(0, 0)), offsetA);
@@ -108,6 +110,7 @@ TEST_F(ContextToolCmdTest, RecordWhoseLengthChangedWritesNothing)
 
         EXPECT_FALSE(hosttest::mel("undo;"));
         EXPECT_EQ(hosttest::errors(), std::vector<std::string>{"Deltas size does not match offsets size."});
+        EXPECT_TRUE(hosttest::journal("M3dView::refresh").empty());
         EXPECT_EQ(floats(offsetPlug(0, 0)), changed == 0 ? shorter : strokedA);
         EXPECT_EQ(floats(offsetPlug(0, 1)), changed == 1 ? shorter : strokedB);
         TearDown();
