@@ -22,6 +22,7 @@
 
 #include "../CorrectiveShape/CorrectiveShapeFixture.h"
 #include "HostTesting.h"
+#include "dg/Dg.h"
 #include "MeshNode/MeshNode.h"
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
 
@@ -62,12 +63,11 @@ inline Points plus(Points p, float by)
 }
 
 // Names of the scene's nodes of a type, in creation order.
-inline std::vector<std::string> nodesOfType(const char* type)
+inline std::vector<std::string> nodesOfType(const std::string& type)
 {
-    MStringArray names;
-    MGlobal::executeCommand(MString("ls -type ") + type, names);
     std::vector<std::string> out;
-    for (unsigned int i = 0; i < names.length(); ++i) out.push_back(names[i].asChar());
+    for (const auto& n : hostimpl::scene().nodes)
+        if (n && n->inScene && type == n->typeName()) out.push_back(n->name);
     return out;
 }
 
