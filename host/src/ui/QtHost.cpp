@@ -19,6 +19,7 @@ struct QtState
 {
     bool batch = false;
     std::unique_ptr<QApplication> app;  // only when the host made it
+    bool staleApp = false;              // made before the last reset
     std::unique_ptr<QWidget> main;
     QWidget* view = nullptr;  // child of main
 };
@@ -33,8 +34,9 @@ int qtArgc = 1;
 char qtArg0[] = "mayahost";
 char* qtArgv[] = {qtArg0, nullptr};
 
-// Each reset gives a new application, so a test can change Qt's scale setting
-// (QT_SCALE_FACTOR) before the next main window is made.
+// After a reset the next use makes a new application, so a test can change Qt's scale setting
+// (QT_SCALE_FACTOR) for the next main window. The old one lives until then: plug-ins that
+// unload during the reset may still reach it.
 struct ResetQt
 {
     ResetQt()
@@ -43,8 +45,8 @@ struct ResetQt
             QtState& s = state();
             s.view = nullptr;
             s.main.reset();
-            s.app.reset();
             s.batch = false;
+            s.staleApp = s.app != nullptr;
         });
     }
 } resetQt;
@@ -64,18 +66,31 @@ void setBatchMode(bool batch)
     }
 }
 
+QCoreApplication* ensureApplication()
+{
+    QtState& s = state();
+    if (s.staleApp)
+    {
+        s.app.reset();
+        s.staleApp = false;
+    }
+    if (!QCoreApplication::instance())
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        s.app = std::make_unique<QApplication>(qtArgc, qtArgv);
+    }
+    return QCoreApplication::instance();
+}
+
+bool applicationExists() { return QCoreApplication::instance() != nullptr && !state().staleApp; }
+
 QWidget* mainWindow()
 {
     QtState& s = state();
     if (s.batch) return nullptr;
     if (!s.main)
     {
-        if (!QCoreApplication::instance())
-        {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            s.app = std::make_unique<QApplication>(qtArgc, qtArgv);
-        }
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+        if (!qobject_cast<QApplication*>(ensureApplication())) return nullptr;
         s.main = std::make_unique<QWidget>();
         s.main->setObjectName("MayaWindow");
         s.main->resize(portWidth() + 200, portHeight() + 150);
@@ -87,7 +102,7 @@ QWidget* mainWindow()
     return s.main.get();
 }
 
-QWidget* viewWidget() { return mainWindow() ? state().view : nullptr; }
+QWidget* viewWidget() { return state().main ? state().view : nullptr; }
 
 double mainWindowPixelRatio()
 {
