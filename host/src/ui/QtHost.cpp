@@ -1,6 +1,7 @@
 #include "ui/QtHost.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -29,6 +30,18 @@ QtState& state()
     static QtState s;
     return s;
 }
+
+// The view takes its mouse events, as a viewport does, so they do not go on to the main window.
+class ViewWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
+};
 
 int qtArgc = 1;
 char qtArg0[] = "mayahost";
@@ -94,7 +107,7 @@ QWidget* mainWindow()
         s.main = std::make_unique<QWidget>();
         s.main->setObjectName("MayaWindow");
         s.main->resize(portWidth() + 200, portHeight() + 150);
-        s.view = new QWidget(s.main.get());
+        s.view = new ViewWidget(s.main.get());
         s.view->setObjectName(kModelPanel);
         s.view->setGeometry(100, 75, portWidth(), portHeight());
         s.main->winId();  // a native window, so windowHandle() is set
