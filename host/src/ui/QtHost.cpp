@@ -25,10 +25,12 @@ struct QtState
     QWidget* view = nullptr;  // child of main
 };
 
+// Kept to the end of the process: a QApplication destroyed by the exit handlers, after Qt's
+// own statics, crashes.
 QtState& state()
 {
-    static QtState s;
-    return s;
+    static QtState* s = new QtState;
+    return *s;
 }
 
 // The view takes its mouse events, as a viewport does, so they do not go on to the main window.
