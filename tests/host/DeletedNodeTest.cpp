@@ -98,6 +98,18 @@ TEST_F(DeletedNodeTest, MelDeleteKeepsTheNodeForUndoUntilTheQueueDropsIt)
     EXPECT_EQ(liveNodes, 0);
 }
 
+TEST_F(DeletedNodeTest, UndoingACreationTwiceKeepsTheNodeForItsRedo)
+{
+    ASSERT_TRUE(hosttest::mel("createNode tstCounted -n c;"));
+    MObjectHandle c(node("c"));
+    ASSERT_TRUE(hosttest::mel("undo; redo; undo;"));
+    EXPECT_FALSE(c.isValid());
+    EXPECT_TRUE(c.isAlive());
+    EXPECT_EQ(liveNodes, 1);
+    ASSERT_TRUE(hosttest::mel("redo;"));
+    EXPECT_TRUE(c.isValid());
+}
+
 TEST_F(DeletedNodeTest, DeletedMeshIsRefusedByTheMeshFunctionSet)
 {
     ASSERT_TRUE(hosttest::mel("polyPlane -n p;"));

@@ -525,7 +525,11 @@ DeletedNodes deleteNodes(const std::shared_ptr<NodeImpl>& n, bool includeParents
         d.items.push_back(it);
     }
     d.burial = std::make_shared<DeletedNodes::Burial>();
-    for (const auto& v : victims) d.burial->nodes.push_back(v);
+    for (const auto& v : victims)
+    {
+        d.burial->nodes.push_back(v);
+        ++v->burials;
+    }
     // Deleted nodes leave the selection.
     MSelectionList kept;
     for (const auto& item : s.selection.hostItems())
@@ -543,7 +547,7 @@ DeletedNodes deleteNodes(const std::shared_ptr<NodeImpl>& n, bool includeParents
 DeletedNodes::Burial::~Burial()
 {
     for (const auto& w : nodes)
-        if (auto n = w.lock(); n && n->deleted) destroyNode(*n);
+        if (auto n = w.lock(); n && --n->burials == 0 && n->deleted) destroyNode(*n);
 }
 
 void destroyNode(NodeImpl& n)

@@ -193,6 +193,7 @@ public:
     bool inScene = false;
     bool deleted = false;      // taken out of the scene by a delete (undo may bring it back)
     bool destroyed = false;    // deleted for good: the plug-in's object is gone
+    int burials = 0;           // records of deletes that can still bring the node back
     bool constructed = false;  // postConstructor has run
     bool locked = false;
     int computeCount = 0;
