@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build needs, when any is missing.
 set -euo pipefail
 pkgs=(g++ cmake ninja-build libeigen3-dev libembree-dev qtbase5-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libpng-dev pkg-config)
+      libbenchmark-dev libpng-dev pkg-config libgl-dev libglu1-mesa-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
