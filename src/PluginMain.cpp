@@ -5,6 +5,7 @@
 #include <maya/MUserEventMessage.h>
 
 #include "Commands/AddLayerCmd/AddLayerCmd.h"
+#include "Commands/GetAreaVertices/GetAreaVertices.h"
 #include "Commands/MeshToLayerCmd/MeshToLayerCmd.h"
 #include "MeshNode/MeshNode.h"
 #include "MeshNode/MeshOverride.h"
@@ -71,6 +72,9 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
     TV_REGISTER_STEP(plugin.registerCommand(tovrik::AddLayerCmd::name, tovrik::AddLayerCmd::creator,
                                             tovrik::AddLayerCmd::newSyntax),
                      "registerCommand: tovrik::AddLayerCmd");
+    TV_REGISTER_STEP(plugin.registerCommand(tovrik::GetAreaVertices::name, tovrik::GetAreaVertices::creator,
+                                            tovrik::GetAreaVertices::newSyntax),
+                     "registerCommand: tovrik::GetAreaVertices");
     TV_REGISTER_STEP(plugin.registerCommand(tovrik::MeshToLayerCmd::name, tovrik::MeshToLayerCmd::creator,
                                             tovrik::MeshToLayerCmd::newSyntax),
                      "registerCommand: tovrik::MeshToLayerCmd");
@@ -109,6 +113,8 @@ PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj)
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::EyelidDeformer::id), "deregisterDeformer: tovrik::EyelidDeformer");
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::StickyLips::id), "deregisterDeformer: tovrik::StickyLips");
     TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::AddLayerCmd::name), "deregisterCommand: tovrik::AddLayerCmd");
+    TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::GetAreaVertices::name),
+                     "deregisterCommand: tovrik::GetAreaVertices");
     TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::MeshToLayerCmd::name),
                      "deregisterCommand: tovrik::MeshToLayerCmd");
 
