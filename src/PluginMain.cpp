@@ -7,6 +7,7 @@
 #include "Commands/AddLayerCmd/AddLayerCmd.h"
 #include "Commands/GetAreaVertices/GetAreaVertices.h"
 #include "Commands/MeshToLayerCmd/MeshToLayerCmd.h"
+#include "Commands/SetReferenceMeshCmd/SetReferenceMeshCmd.h"
 #include "MeshNode/MeshNode.h"
 #include "MeshNode/MeshOverride.h"
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
@@ -46,6 +47,11 @@ void* tovrik::MeshToLayerCmd::creator()
     return new MeshToLayerCmd();
 }
 
+void* tovrik::SetReferenceMeshCmd::creator()
+{
+    return new SetReferenceMeshCmd();
+}
+
 PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
 {
     MFnPlugin plugin(obj, "Tovrik", "1.0", "Any");
@@ -69,6 +75,9 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
                                          tovrik::StickyLips::creator, tovrik::StickyLips::initialize,
                                          MPxNode::kDeformerNode),
                      "registerDeformer: tovrik::StickyLips");
+    TV_REGISTER_STEP(plugin.registerCommand(tovrik::SetReferenceMeshCmd::name, tovrik::SetReferenceMeshCmd::creator,
+                                            tovrik::SetReferenceMeshCmd::newSyntax),
+                     "registerCommand: tovrik::SetReferenceMeshCmd");
     TV_REGISTER_STEP(plugin.registerCommand(tovrik::AddLayerCmd::name, tovrik::AddLayerCmd::creator,
                                             tovrik::AddLayerCmd::newSyntax),
                      "registerCommand: tovrik::AddLayerCmd");
@@ -112,6 +121,8 @@ PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj)
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::uvDeltaTransfer::id), "deregisterDeformer: tovrik::uvDeltaTransfer");
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::EyelidDeformer::id), "deregisterDeformer: tovrik::EyelidDeformer");
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::StickyLips::id), "deregisterDeformer: tovrik::StickyLips");
+    TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::SetReferenceMeshCmd::name),
+                     "deregisterCommand: tovrik::SetReferenceMeshCmd");
     TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::AddLayerCmd::name), "deregisterCommand: tovrik::AddLayerCmd");
     TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::GetAreaVertices::name),
                      "deregisterCommand: tovrik::GetAreaVertices");
