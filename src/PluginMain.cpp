@@ -5,6 +5,7 @@
 #include <maya/MUserEventMessage.h>
 
 #include "Commands/AddLayerCmd/AddLayerCmd.h"
+#include "Commands/ExtractVectorDisplacementCmd/ExtractVectorDisplacementCmd.h"
 #include "Commands/GetAreaVertices/GetAreaVertices.h"
 #include "Commands/MeshToLayerCmd/MeshToLayerCmd.h"
 #include "Commands/SetReferenceMeshCmd/SetReferenceMeshCmd.h"
@@ -40,6 +41,11 @@ const char* const kContextChangedEvent = "TovrikContextChanged";
 void* tovrik::AddLayerCmd::creator()
 {
     return new AddLayerCmd();
+}
+
+void* tovrik::ExtractVectorDisplacementCmd::creator()
+{
+    return new ExtractVectorDisplacementCmd();
 }
 
 void* tovrik::MeshToLayerCmd::creator()
@@ -88,6 +94,10 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
                                             tovrik::MeshToLayerCmd::newSyntax),
                      "registerCommand: tovrik::MeshToLayerCmd");
 
+    TV_REGISTER_STEP(plugin.registerCommand(tovrik::ExtractVectorDisplacementCmd::name,
+                                            tovrik::ExtractVectorDisplacementCmd::creator,
+                                            tovrik::ExtractVectorDisplacementCmd::newSyntax),
+                     "registerCommand: tovrik::ExtractVectorDisplacementCmd");
     TV_REGISTER_STEP(plugin.registerCommand(tovrik::EyelidDeformerCmd::name, tovrik::EyelidDeformerCmd::creator,
                                             tovrik::EyelidDeformerCmd::newSyntax),
                      "registerCommand: tovrik::EyelidDeformerCmd");
@@ -129,6 +139,8 @@ PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj)
     TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::MeshToLayerCmd::name),
                      "deregisterCommand: tovrik::MeshToLayerCmd");
 
+    TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::ExtractVectorDisplacementCmd::name),
+                     "deregisterCommand: tovrik::ExtractVectorDisplacementCmd");
     TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::EyelidDeformerCmd::name),
                      "deregisterCommand: tovrik::EyelidDeformerCmd");
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::PointSolver::id), "deregisterNode: tovrik::PointSolver");
