@@ -1,10 +1,13 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
 #include <vector>
 
 #define kIffStringDefault MString("iff")
+
+MAYA_NAMESPACE_OPEN
 
 // An image in memory. The stand-in holds 8-bit RGBA pixels only (4 bytes each, as Maya keeps
 // them), stored row by row from the bottom of the picture up, and writes them as PNG files.
@@ -36,3 +39,5 @@ private:
     unsigned int m_height = 0;
     mutable std::vector<unsigned char> m_pixels;
 };
+
+MAYA_NAMESPACE_CLOSE
