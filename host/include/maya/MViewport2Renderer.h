@@ -3,6 +3,8 @@
 #include <maya/MApiNamespace.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
+#include <maya/MFrameContext.h>
+#include <maya/MUIDrawManager.h>
 
 MAYA_NAMESPACE_OPEN
 
