@@ -9,6 +9,7 @@
 #include "Commands/GetAreaVertices/GetAreaVertices.h"
 #include "Commands/MeshToLayerCmd/MeshToLayerCmd.h"
 #include "Commands/SetReferenceMeshCmd/SetReferenceMeshCmd.h"
+#include "Commands/TestCommand/TestCommand.h"
 #include "MeshNode/MeshNode.h"
 #include "MeshNode/MeshOverride.h"
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
@@ -58,6 +59,11 @@ void* tovrik::SetReferenceMeshCmd::creator()
     return new SetReferenceMeshCmd();
 }
 
+void* tovrik::TestCommand::creator()
+{
+    return new TestCommand();
+}
+
 PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
 {
     MFnPlugin plugin(obj, "Tovrik", "1.0", "Any");
@@ -93,7 +99,9 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
     TV_REGISTER_STEP(plugin.registerCommand(tovrik::MeshToLayerCmd::name, tovrik::MeshToLayerCmd::creator,
                                             tovrik::MeshToLayerCmd::newSyntax),
                      "registerCommand: tovrik::MeshToLayerCmd");
-
+    TV_REGISTER_STEP(plugin.registerCommand(tovrik::TestCommand::name, tovrik::TestCommand::creator,
+                                            tovrik::TestCommand::newSyntax),
+                     "registerCommand: tovrik::TestCommand");
     TV_REGISTER_STEP(plugin.registerCommand(tovrik::ExtractVectorDisplacementCmd::name,
                                             tovrik::ExtractVectorDisplacementCmd::creator,
                                             tovrik::ExtractVectorDisplacementCmd::newSyntax),
@@ -138,7 +146,7 @@ PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj)
                      "deregisterCommand: tovrik::GetAreaVertices");
     TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::MeshToLayerCmd::name),
                      "deregisterCommand: tovrik::MeshToLayerCmd");
-
+    TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::TestCommand::name), "deregisterCommand: tovrik::TestCommand");
     TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::ExtractVectorDisplacementCmd::name),
                      "deregisterCommand: tovrik::ExtractVectorDisplacementCmd");
     TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::EyelidDeformerCmd::name),
