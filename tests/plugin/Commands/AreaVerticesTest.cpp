@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../CorrectiveShape/CorrectiveShapeFixture.h"
+#include "CommandChecks.h"
 #include "Commands/GetAreaVertices/ComputeAreaVertices.h"
 
 using tovrik::ComputeAreaVertices;
@@ -260,9 +261,7 @@ TEST_F(AreaVerticesCommandTest, RefusedCalls)
         hosttest::clearRecords();
         EXPECT_FALSE(run(c.flags));
         EXPECT_EQ(hosttest::errors(), c.errors);
-        std::vector<std::string> files;
-        for (const auto& r : hosttest::statusReports()) files.push_back(r.file);
-        EXPECT_EQ(files, c.reportFiles);
+        EXPECT_EQ(cmdtest::reportFiles(), c.reportFiles);
     }
 }
 

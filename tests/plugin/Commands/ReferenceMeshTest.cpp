@@ -8,6 +8,7 @@
 
 #include "../CorrectiveShape/CorrectiveShapeFixture.h"
 #include "Context/Tools/SculptTool/Brushes/Brush.h"
+#include "CommandChecks.h"
 
 using tovrik::Brush;
 
@@ -42,12 +43,6 @@ protected:
     static MStatus run(const std::string& flags)
     {
         return MGlobal::executeCommand(("tvSetReferenceMesh " + flags).c_str());
-    }
-    static std::vector<std::string> reportFiles()
-    {
-        std::vector<std::string> files;
-        for (const auto& r : hosttest::statusReports()) files.push_back(r.file);
-        return files;
     }
 
     cstest::Points m_refA, m_refB;
@@ -97,7 +92,7 @@ TEST_F(ReferenceMeshTest, AFailedRunKeepsThePreviousList)
         hostimpl::clearFaults();
         EXPECT_EQ(status.statusCode(), c.code);
         EXPECT_EQ(hosttest::errors(), c.errors);
-        EXPECT_EQ(reportFiles(), c.reports);
+        EXPECT_EQ(cmdtest::reportFiles(), c.reports);
         EXPECT_EQ(Brush::sReferencePointsArray, (std::vector<std::vector<float>>{m_refB, m_refA}));
     }
 }

@@ -17,6 +17,7 @@
 #include "../CorrectiveShape/CorrectiveShapeFixture.h"
 #include "Commands/ExtractVectorDisplacementCmd/MeshToVector.h"
 #include "Context/Tools/SculptTool/Brushes/VectorBrush.h"
+#include "CommandChecks.h"
 
 using tovrik::MeshToVector;
 using tovrik::VectorBrush;
@@ -79,12 +80,6 @@ protected:
     static MStatus run(const std::string& flags)
     {
         return MGlobal::executeCommand(("tvExtractVectorDisplacement " + flags).c_str());
-    }
-    static std::vector<std::string> reportFiles()
-    {
-        std::vector<std::string> files;
-        for (const auto& r : hosttest::statusReports()) files.push_back(r.file);
-        return files;
     }
 };
 
@@ -190,7 +185,7 @@ TEST_F(VectorDisplacementTest, RefusedPatchesAndNamesLeaveTheRightMap)
         hosttest::clearRecords();
         EXPECT_FALSE(run(c.flags));
         EXPECT_EQ(hosttest::errors(), c.errors);
-        EXPECT_EQ(reportFiles(), c.reports);
+        EXPECT_EQ(cmdtest::reportFiles(), c.reports);
         // A failed extraction leaves no usable map; the resolution stays as it was.
         EXPECT_EQ(VectorBrush::m_vectorMap.size(), c.keepsMap ? 48u : 0u);
         EXPECT_EQ(VectorBrush::m_mapResolution, 4);
