@@ -270,6 +270,7 @@ TEST_F(AreaVerticesCommandTest, TweaksAloneMakeNoArea)
     sculpt(0, {});
     MPlug tweak = perGeo(0, 0).child(CorrectiveShape::aTweakLocation).elementByLogicalIndex(12);
     ASSERT_TRUE(tweak.child(1).setFloat(2.0f));
+    ASSERT_EQ(tweak.child(1).asFloat(), 2.0f);
     EXPECT_FALSE(run(d()));
     EXPECT_EQ(hosttest::errors(), std::vector<std::string>{"No vertices selected for area computation."});
 }
