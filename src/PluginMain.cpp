@@ -5,7 +5,11 @@
 #include <maya/MUserEventMessage.h>
 
 #include "Commands/AddLayerCmd/AddLayerCmd.h"
+#include "Commands/ExtractVectorDisplacementCmd/ExtractVectorDisplacementCmd.h"
+#include "Commands/GetAreaVertices/GetAreaVertices.h"
 #include "Commands/MeshToLayerCmd/MeshToLayerCmd.h"
+#include "Commands/SetReferenceMeshCmd/SetReferenceMeshCmd.h"
+#include "Commands/TestCommand/TestCommand.h"
 #include "MeshNode/MeshNode.h"
 #include "MeshNode/MeshOverride.h"
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
@@ -40,9 +44,24 @@ void* tovrik::AddLayerCmd::creator()
     return new AddLayerCmd();
 }
 
+void* tovrik::ExtractVectorDisplacementCmd::creator()
+{
+    return new ExtractVectorDisplacementCmd();
+}
+
 void* tovrik::MeshToLayerCmd::creator()
 {
     return new MeshToLayerCmd();
+}
+
+void* tovrik::SetReferenceMeshCmd::creator()
+{
+    return new SetReferenceMeshCmd();
+}
+
+void* tovrik::TestCommand::creator()
+{
+    return new TestCommand();
 }
 
 PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
@@ -68,13 +87,25 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
                                          tovrik::StickyLips::creator, tovrik::StickyLips::initialize,
                                          MPxNode::kDeformerNode),
                      "registerDeformer: tovrik::StickyLips");
+    TV_REGISTER_STEP(plugin.registerCommand(tovrik::SetReferenceMeshCmd::name, tovrik::SetReferenceMeshCmd::creator,
+                                            tovrik::SetReferenceMeshCmd::newSyntax),
+                     "registerCommand: tovrik::SetReferenceMeshCmd");
     TV_REGISTER_STEP(plugin.registerCommand(tovrik::AddLayerCmd::name, tovrik::AddLayerCmd::creator,
                                             tovrik::AddLayerCmd::newSyntax),
                      "registerCommand: tovrik::AddLayerCmd");
+    TV_REGISTER_STEP(plugin.registerCommand(tovrik::GetAreaVertices::name, tovrik::GetAreaVertices::creator,
+                                            tovrik::GetAreaVertices::newSyntax),
+                     "registerCommand: tovrik::GetAreaVertices");
     TV_REGISTER_STEP(plugin.registerCommand(tovrik::MeshToLayerCmd::name, tovrik::MeshToLayerCmd::creator,
                                             tovrik::MeshToLayerCmd::newSyntax),
                      "registerCommand: tovrik::MeshToLayerCmd");
-
+    TV_REGISTER_STEP(plugin.registerCommand(tovrik::TestCommand::name, tovrik::TestCommand::creator,
+                                            tovrik::TestCommand::newSyntax),
+                     "registerCommand: tovrik::TestCommand");
+    TV_REGISTER_STEP(plugin.registerCommand(tovrik::ExtractVectorDisplacementCmd::name,
+                                            tovrik::ExtractVectorDisplacementCmd::creator,
+                                            tovrik::ExtractVectorDisplacementCmd::newSyntax),
+                     "registerCommand: tovrik::ExtractVectorDisplacementCmd");
     TV_REGISTER_STEP(plugin.registerCommand(tovrik::EyelidDeformerCmd::name, tovrik::EyelidDeformerCmd::creator,
                                             tovrik::EyelidDeformerCmd::newSyntax),
                      "registerCommand: tovrik::EyelidDeformerCmd");
@@ -108,10 +139,16 @@ PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj)
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::uvDeltaTransfer::id), "deregisterDeformer: tovrik::uvDeltaTransfer");
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::EyelidDeformer::id), "deregisterDeformer: tovrik::EyelidDeformer");
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::StickyLips::id), "deregisterDeformer: tovrik::StickyLips");
+    TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::SetReferenceMeshCmd::name),
+                     "deregisterCommand: tovrik::SetReferenceMeshCmd");
     TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::AddLayerCmd::name), "deregisterCommand: tovrik::AddLayerCmd");
+    TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::GetAreaVertices::name),
+                     "deregisterCommand: tovrik::GetAreaVertices");
     TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::MeshToLayerCmd::name),
                      "deregisterCommand: tovrik::MeshToLayerCmd");
-
+    TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::TestCommand::name), "deregisterCommand: tovrik::TestCommand");
+    TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::ExtractVectorDisplacementCmd::name),
+                     "deregisterCommand: tovrik::ExtractVectorDisplacementCmd");
     TV_REGISTER_STEP(plugin.deregisterCommand(tovrik::EyelidDeformerCmd::name),
                      "deregisterCommand: tovrik::EyelidDeformerCmd");
     TV_REGISTER_STEP(plugin.deregisterNode(tovrik::PointSolver::id), "deregisterNode: tovrik::PointSolver");

@@ -85,6 +85,11 @@ TEST_F(ArgDatabaseTest, ParsesFlagsArgumentsAndObjects)
          nullptr,
          [](const MArgDatabase& db) {
              ASSERT_EQ(db.numberOfFlagUses("-me"), 2u);
+             EXPECT_EQ(db.numberOfFlagUses("-meshes"), 2u);
+             EXPECT_EQ(db.numberOfFlagUses("-d"), 1u);
+             EXPECT_EQ(db.numberOfFlagUses("-bt"), 0u);
+             // The plain argument read gives the first use.
+             EXPECT_STREQ(db.flagArgumentString("-me", 0).asChar(), "headA");
              MArgList second;
              EXPECT_TRUE(db.getFlagArgumentList("-me", 1, second));
              EXPECT_STREQ(second.asString(0).asChar(), "headB");

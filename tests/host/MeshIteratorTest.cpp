@@ -170,6 +170,48 @@ TEST_F(MeshIteratorTest, PolygonIteratorFansAndUVs)
     EXPECT_FALSE(p.getPointAtUV(at, outside));
 }
 
+// One quad (UVs (0,0) (1,0) (1,1) (0,1) on corners 0..3) with corner 2 raised: the UV is found in
+// either fan triangle and mapped through that triangle's barycentric weights.
+TEST_F(MeshIteratorTest, PointAtUVMapsThroughTheFanTriangleHoldingTheUV)
+{
+    auto data = hostimpl::makePlaneMesh(1, 1, 1, 1);
+    data->geometry->points[3].y = 1.0f;  // the quad's corner 2, vertex (i 1, j 1): x 0.5, z -0.5
+    MObject plane = wrap(data);
+    MItMeshPolygon p(plane);
+    struct Case
+    {
+        float u, v;
+        bool found;
+        MPoint expected;
+    } cases[] = {
+        {0.8f, 0.2f, true, MPoint(0.3, 0.2, 0.3)},   // first triangle (0, 1, 2): weight of corner 2 is v
+        {0.2f, 0.8f, true, MPoint(-0.3, 0.2, -0.3)},  // second triangle (0, 2, 3): weight of corner 2 is u
+        {0.5f, 0.5f, true, MPoint(0.0, 0.5, 0.0)},   // on the shared diagonal
+        {1.0f, 1.0f, true, MPoint(0.5, 1.0, -0.5)},  // a corner
+        {1.2f, 0.5f, false, MPoint()},
+        {-0.01f, 0.5f, false, MPoint()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.u) + " " + std::to_string(c.v));
+        float2 uv = {c.u, c.v};
+        MPoint at(9, 9, 9);
+        EXPECT_EQ(static_cast<bool>(p.getPointAtUV(at, uv)), c.found);
+        if (c.found) EXPECT_TRUE(at.isEquivalent(c.expected, 1e-6)) << at.x << " " << at.y << " " << at.z;
+    }
+    // Within the tolerance a UV just outside still counts.
+    float2 near = {1.0005f, 0.5f};
+    MPoint at;
+    EXPECT_FALSE(p.getPointAtUV(at, near));
+    EXPECT_TRUE(p.getPointAtUV(at, near, MSpace::kObject, nullptr, 0.01f));
+    // A set the mesh lacks, and corners without UVs, give no point.
+    MString missing("nope");
+    float2 inside = {0.5f, 0.5f};
+    EXPECT_FALSE(p.getPointAtUV(at, inside, MSpace::kObject, &missing));
+    data->geometry->uvSets[0].uvIds[1] = -1;
+    EXPECT_FALSE(p.getPointAtUV(at, inside));
+}
+
 TEST_F(MeshIteratorTest, VertexUVsFollowTheConnectedFaces)
 {
     MObject cube = wrap(hostimpl::makeCubeMesh(1, 1, 1, 1, 1, 1));

@@ -178,6 +178,7 @@ MStatus pluginInfoCmd(BuiltinCall& call)
     syntax.addFlag("-vd", "-vendor");
     syntax.addFlag("-dn", "-dependNode");
     syntax.addFlag("-c", "-command");
+    syntax.addFlag("-p", "-path");
     syntax.setObjectType(MSyntax::kStringObjects, 1, 1);
     MArgDatabase db;
     if (MStatus st = parseBuiltinArgs(call, syntax, db); !st) return st;
@@ -192,15 +193,15 @@ MStatus pluginInfoCmd(BuiltinCall& call)
     }
     if (!db.isQuery() || db.numberOfFlagsUsed() != 1)
     {
-        MGlobal::displayError("pluginInfo: use -query with one of -version, -vendor, -dependNode, -command.");
+        MGlobal::displayError("pluginInfo: use -query with one of -version, -vendor, -path, -dependNode, -command.");
         return MS::kInvalidParameter;
     }
     const Registry& reg = Registry::get();
     MelResult r;
-    if (db.isFlagSet("-v") || db.isFlagSet("-vd"))
+    if (db.isFlagSet("-v") || db.isFlagSet("-vd") || db.isFlagSet("-p"))
     {
         r.kind = MelResult::String;
-        r.strings = {db.isFlagSet("-v") ? plugin->version : plugin->vendor};
+        r.strings = {db.isFlagSet("-v") ? plugin->version : db.isFlagSet("-vd") ? plugin->vendor : plugin->path};
     }
     else if (db.isFlagSet("-dn"))
     {

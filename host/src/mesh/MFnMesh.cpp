@@ -255,6 +255,7 @@ int MFnMesh::polygonVertexCount(int polygonId, MStatus* ReturnStatus) const
 
 MStatus MFnMesh::getPoints(MFloatPointArray& vertexArray, MSpace::Space space) const
 {
+    if (MStatus f = hostimpl::faultFor("MFnMesh::getPoints"); !f) return f;
     const MeshGeometry* g = m_mesh->geometry();
     if (!g) return MS::kFailure;
     auto& out = vertexArray.hostData();
@@ -270,6 +271,7 @@ MStatus MFnMesh::getPoints(MFloatPointArray& vertexArray, MSpace::Space space) c
 
 MStatus MFnMesh::getPoints(MPointArray& vertexArray, MSpace::Space space) const
 {
+    if (MStatus f = hostimpl::faultFor("MFnMesh::getPoints"); !f) return f;
     return m_mesh->getPoints(vertexArray, space);
 }
 

@@ -344,30 +344,46 @@ MStatus MItMeshPolygon::getUVIndex(int vertex, int& index, const MString* uvSet)
 MStatus MItMeshPolygon::getPointAtUV(MPoint& pt, float2& uvPoint, MSpace::Space space, const MString* uvSet,
                                      float tolerance)
 {
+    // Map extraction asks this once per texel, a million times: the mesh is looked up once per
+    // query and nothing is allocated.
     const int f = currentFace();
-    std::vector<int> ids;
-    if (f < 0 || !cornerUVs(m_cursor->mesh, *m_cursor->topology, f, uvSet, ids)) return MS::kFailure;
-    if (ids.size() < 3 || std::find(ids.begin(), ids.end(), -1) != ids.end()) return MS::kFailure;
-    const hostimpl::MeshUVSet* set = hostimpl::findUVSet(*m_cursor->mesh.geometry(), uvSet ? uvSet->asChar() : nullptr);
+    const auto data = f >= 0 ? m_cursor->mesh.data() : nullptr;
+    const hostimpl::MeshGeometry* g = data ? data->geometry.get() : nullptr;
+    if (!g) return MS::kFailure;
+    const hostimpl::MeshTopology& topology = *m_cursor->topology;
+    const hostimpl::MeshUVSet* set = hostimpl::findUVSet(*g, uvSet ? uvSet->asChar() : nullptr);
+    if (!set || set->uvIds.size() < static_cast<size_t>(topology.numFaceVertices)) return MS::kFailure;
+    const int b = topology.faceOffsets[f];
+    const int n = topology.faceOffsets[f + 1] - b;
+    if (n < 3) return MS::kFailure;
+    for (int c = 0; c < n; ++c)
+    {
+        const int id = set->uvIds[b + c];
+        if (id < 0 || id >= static_cast<int>(set->u.size()) || id >= static_cast<int>(set->v.size()))
+            return MS::kFailure;
+    }
     const double slack = std::max(static_cast<double>(tolerance), 1e-6);
     const double pu = uvPoint[0], pv = uvPoint[1];
-    const auto& c = m_cursor->mesh.geometry()->faceConnects;
-    const int b = m_cursor->topology->faceOffsets[f];
-    for (size_t k = 1; k + 1 < ids.size(); ++k)
+    const int* ids = &set->uvIds[b];
+    const double u0 = set->u[ids[0]], v0 = set->v[ids[0]];
+    for (int k = 1; k + 1 < n; ++k)
     {
-        const int t[3] = {0, static_cast<int>(k), static_cast<int>(k + 1)};
-        const double u0 = set->u[ids[t[0]]], v0 = set->v[ids[t[0]]];
-        const double e0u = set->u[ids[t[1]]] - u0, e0v = set->v[ids[t[1]]] - v0;
-        const double e1u = set->u[ids[t[2]]] - u0, e1v = set->v[ids[t[2]]] - v0;
+        const double e0u = set->u[ids[k]] - u0, e0v = set->v[ids[k]] - v0;
+        const double e1u = set->u[ids[k + 1]] - u0, e1v = set->v[ids[k + 1]] - v0;
         const double den = e0u * e1v - e1u * e0v;
         if (std::fabs(den) < 1e-12) continue;
         const double qu = pu - u0, qv = pv - v0;
-        const double s = (qu * e1v - e1u * qv) / den;  // weight of corner t[1]
-        const double r = (e0u * qv - qu * e0v) / den;  // weight of corner t[2]
+        const double s = (qu * e1v - e1u * qv) / den;  // weight of corner k
+        const double r = (e0u * qv - qu * e0v) / den;  // weight of corner k + 1
         if (s < -slack || r < -slack || s + r > 1 + slack) continue;
+        const int corners[3] = {g->faceConnects[b], g->faceConnects[b + k], g->faceConnects[b + k + 1]};
         MPoint p[3];
         for (int i = 0; i < 3; ++i)
-            if (!cornerPoint(m_cursor->mesh, c[b + t[i]], MSpace::kObject, p[i])) return MS::kFailure;
+        {
+            if (corners[i] < 0 || corners[i] >= static_cast<int>(g->points.size())) return MS::kFailure;
+            const MFloatPoint& c = g->points[corners[i]];
+            p[i] = MPoint(c.x, c.y, c.z);
+        }
         const MPoint objectPoint = p[0] + (p[1] - p[0]) * s + (p[2] - p[0]) * r;
         pt = m_cursor->mesh.toSpace(objectPoint, space);
         return MS::kSuccess;

@@ -1,9 +1,12 @@
 #include "plugin/PluginLoader.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -32,21 +35,89 @@ std::vector<std::unique_ptr<LoadedPlugin>>& plugins()
     return p;
 }
 
+std::vector<std::string> envDirs(const char* variable)
+{
+    std::vector<std::string> d;
+    if (const char* env = std::getenv(variable))
+    {
+        std::stringstream ss(env);
+        std::string item;
+        while (std::getline(ss, item, ':'))
+            if (!item.empty()) d.push_back(item);
+    }
+    return d;
+}
+
 std::vector<std::string>& pathDirs()
 {
     static std::vector<std::string> dirs = [] {
-        std::vector<std::string> d;
-        if (const char* env = std::getenv("MAYA_PLUG_IN_PATH"))
-        {
-            std::stringstream ss(env);
-            std::string item;
-            while (std::getline(ss, item, ':'))
-                if (!item.empty()) d.push_back(item);
-        }
+        std::vector<std::string> d = envDirs("MAYA_PLUG_IN_PATH");
+        const std::vector<std::string> modules = modulePluginDirs(envDirs("MAYA_MODULE_PATH"));
+        d.insert(d.end(), modules.begin(), modules.end());
         return d;
     }();
     return dirs;
 }
+
+// The plug-ins folder of one module line, or empty when the line is not for this Maya.
+std::string moduleLinePluginDir(const std::string& line, const std::string& modFolder)
+{
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word != "+") return std::string();
+    std::vector<std::string> rest;
+    while (words >> word)
+    {
+        const auto colon = word.find(':');
+        if (rest.empty() && colon != std::string::npos && colon > 0)
+        {
+            const std::string key = word.substr(0, colon), value = word.substr(colon + 1);
+            if ((key == "MAYAVERSION" && value != "2023") || (key == "PLATFORM" && value != "linux"))
+                return std::string();
+            continue;
+        }
+        rest.push_back(word);
+    }
+    if (rest.size() < 3) return std::string();  // name, version, path
+    std::string path = rest[2];
+    for (size_t i = 3; i < rest.size(); ++i) path += " " + rest[i];  // a path with spaces
+    while (path.compare(0, 2, "./") == 0) path.erase(0, 2);
+    if (path[0] != '/') path = modFolder + "/" + path;
+    return path + "/plug-ins";
+}
+
+} // namespace
+
+std::vector<std::string> modulePluginDirs(const std::vector<std::string>& moduleDirs)
+{
+    std::vector<std::string> found;
+    for (const std::string& dir : moduleDirs)
+    {
+        DIR* folder = ::opendir(dir.c_str());
+        if (!folder) continue;
+        std::vector<std::string> modFiles;
+        while (const dirent* entry = ::readdir(folder))
+        {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mod") == 0) modFiles.push_back(name);
+        }
+        ::closedir(folder);
+        std::sort(modFiles.begin(), modFiles.end());
+        for (const std::string& file : modFiles)
+        {
+            std::ifstream in(dir + "/" + file);
+            std::string line;
+            while (std::getline(in, line))
+            {
+                const std::string plugins = moduleLinePluginDir(line, dir);
+                if (!plugins.empty()) found.push_back(plugins);
+            }
+        }
+    }
+    return found;
+}
+
+namespace {
 
 bool fileExists(const std::string& p)
 {

@@ -19,6 +19,12 @@ struct LoadedPlugin
     bool initialized = false;
 };
 
+// The plug-ins folders of the modules that the .mod files in the given folders describe
+// (MAYA_MODULE_PATH): for each "+ [KEY:value]... name version path" line whose MAYAVERSION and
+// PLATFORM tags, where given, are 2023 and linux, <path>/plug-ins, a relative path taken from the
+// .mod file's folder. The plug-in path starts with MAYA_PLUG_IN_PATH, then these.
+std::vector<std::string> modulePluginDirs(const std::vector<std::string>& moduleDirs);
+
 // Finds the library: an existing path as given, else <dir>/<name>.so on the plug-in path.
 std::string resolvePluginPath(const std::string& nameOrPath);
 void setPluginPath(const std::vector<std::string>& dirs);

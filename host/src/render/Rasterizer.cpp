@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include <png.h>
+#include "core/PngFile.h"
 
 namespace hostimpl {
 namespace render {
@@ -375,98 +375,28 @@ void Rasterizer::dot2d(double x, double y, const float rgba[4], float size)
     m_depthTest = depthTest;
 }
 
-namespace {
-// libpng reports errors by longjmp: keep this frame free of objects with destructors.
-bool writeRows(FILE* fp, int width, int height, const unsigned char* pixels)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info)
-    {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, fp);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * width * 3));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-} // namespace
-
 bool writePng(const std::string& path, const Image& image, std::string* error)
 {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
+    if (image.width <= 0 || image.height <= 0)
+    {
+        if (error) *error = "empty image";
         return false;
-    };
-    if (image.width <= 0 || image.height <= 0) return fail("empty image");
+    }
     std::vector<unsigned char> bytes(image.rgb.size());
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<unsigned char>(std::lround(std::max(0.0f, std::min(1.0f, image.rgb[i])) * 255.0f));
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    if (!fp) return fail("cannot open " + path);
-    const bool written = writeRows(fp, image.width, image.height, bytes.data());
-    const bool closed = std::fclose(fp) == 0;
-    if (!written) return fail("libpng failed writing " + path);
-    return closed ? true : fail("cannot write " + path);
+    return writePngFile(path, image.width, image.height, 3, bytes.data(), error);
 }
-
-namespace {
-bool readRows(FILE* fp, Image* image)
-{
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info)
-    {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_init_io(png, fp);
-    png_read_info(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_strip_alpha(png);
-    png_set_gray_to_rgb(png);
-    png_read_update_info(png, info);
-    const int w = static_cast<int>(png_get_image_width(png, info));
-    const int h = static_cast<int>(png_get_image_height(png, info));
-    const float black[3] = {0.0f, 0.0f, 0.0f};
-    image->resize(w, h, black);
-    unsigned char* row = static_cast<unsigned char*>(png_malloc(png, png_get_rowbytes(png, info)));
-    for (int y = 0; y < h; ++y)
-    {
-        png_read_row(png, row, nullptr);
-        for (int i = 0; i < w * 3; ++i) image->rgb[static_cast<size_t>(y) * w * 3 + i] = row[i] / 255.0f;
-    }
-    png_free(png, row);
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-} // namespace
 
 bool readPng(const std::string& path, Image& image)
 {
-    FILE* fp = std::fopen(path.c_str(), "rb");
-    if (!fp) return false;
-    const bool ok = readRows(fp, &image);
-    std::fclose(fp);
-    return ok;
+    int w = 0, h = 0;
+    std::vector<unsigned char> bytes;
+    if (!readPngFile(path, 3, w, h, bytes)) return false;
+    const float black[3] = {0.0f, 0.0f, 0.0f};
+    image.resize(w, h, black);
+    for (size_t i = 0; i < bytes.size(); ++i) image.rgb[i] = bytes[i] / 255.0f;
+    return true;
 }
 
 } // namespace render
