@@ -178,3 +178,11 @@ UiDrawRecorder::UiDrawRecorder() : m_manager(hostimpl::UiDrawAccess::make(&m_fra
 hostimpl::render::Image renderView() { return hostimpl::render::renderView(hostimpl::render::DisplayMode::Shaded); }
 
 } // namespace hosttest
+
+// Fontconfig, which Qt's offscreen platform loads with the main window, keeps a few allocations
+// of its own to the end of the process, and the offscreen platform leaves its screen behind when
+// an application goes (the host makes a new one after a reset); they are not the host's.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libqoffscreen.so\n";
+}
