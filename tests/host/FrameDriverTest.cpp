@@ -3,11 +3,13 @@
 
 #include <maya/MDGModifier.h>
 #include <maya/MDrawRegistry.h>
+#include <maya/MFrameContext.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MPxGeometryOverride.h>
 #include <maya/MPxSurfaceShape.h>
 #include <maya/MShaderManager.h>
+#include <maya/MUIDrawManager.h>
 #include <maya/MViewport2Renderer.h>
 
 #include <cmath>
@@ -53,6 +55,13 @@ public:
     explicit FakeOverride(const MObject& o) : MPxGeometryOverride(o) {}
     DrawAPI supportedDrawAPIs() const override { return legacyOnly ? kOpenGL : kAllDevices; }
     static bool legacyOnly;
+    // Both off: the base class's answers.
+    static bool uiDrawables, alwaysUpdate;
+    bool hasUIDrawables() const override { return uiDrawables || MPxGeometryOverride::hasUIDrawables(); }
+    bool requiresGeometryUpdate() const override
+    {
+        return alwaysUpdate || MPxGeometryOverride::requiresGeometryUpdate();
+    }
     ~FakeOverride() override { calls().push_back("destroyed"); }
     void updateDG() override { calls().push_back("updateDG"); }
     void updateRenderItems(const MDagPath&, MRenderItemList& list) override
@@ -70,7 +79,7 @@ public:
         list.append(fill);
         MRenderItem* wire = MRenderItem::Create("wire", MRenderItem::DecorationItem, MGeometry::kLines);
         wire->setDrawMode(MGeometry::kWireframe);
-        wire->setDepthPriority(MRenderItem::sDormantWireDepthPriority);
+        wire->depthPriority(MRenderItem::sDormantWireDepthPriority);
         s->setParameter("solidColor", black);
         wire->setShader(s);
         list.append(wire);
@@ -98,9 +107,17 @@ public:
             items.itemAt(i)->associateWithIndexBuffer(items.itemAt(i)->primitive() == MGeometry::kTriangles ? tri : edge);
     }
     void cleanUp() override { calls().push_back("cleanUp"); }
+    void addUIDrawables(const MDagPath&, MUIDrawManager& dm, const MFrameContext&) override
+    {
+        dm.beginDrawable();
+        dm.text2d(MPoint(5.0, 5.0), "fake");
+        dm.endDrawable();
+    }
 };
 
 bool FakeOverride::legacyOnly = false;
+bool FakeOverride::uiDrawables = false;
+bool FakeOverride::alwaysUpdate = false;
 
 MPxGeometryOverride* fakeCreator(const MObject& o) { return new FakeOverride(o); }
 
@@ -134,6 +151,8 @@ protected:
     }
     void TearDown() override
     {
+        FakeOverride::uiDrawables = FakeOverride::alwaysUpdate = false;
+        hr::setUIDrawablesHook(nullptr);
         hosttest::HostTest::TearDown();
         auto& types = hostimpl::Registry::get().nodeTypes;
         for (auto it = types.begin(); it != types.end(); ++it)
@@ -185,6 +204,52 @@ TEST_F(FrameDriverTest, DirtyShapesGoThroughTheOverrideInMayasOrder)
     ASSERT_TRUE(MDrawRegistry::deregisterGeometryOverrideCreator("drawdb/geometry/fake", "fakeHost"));
     EXPECT_EQ(calls(), std::vector<std::string>{"destroyed"});
     EXPECT_EQ(hr::shapeState(m_path), nullptr);
+}
+
+// By default an override has no UI drawables and is updated only when its geometry is flagged;
+// one with UI drawables gets them between its render items and its geometry.
+TEST_F(FrameDriverTest, UIDrawablesComeBetweenTheRenderItemsAndTheGeometry)
+{
+    hr::FrameStats stats;
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
+    EXPECT_EQ(calls().size(), 4u);
+    EXPECT_TRUE(hosttest::journal("vp2 ui drawables").empty());
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
+    EXPECT_EQ(stats.shapesUpdated, 0);
+
+    FakeOverride::uiDrawables = true;
+    hr::setUIDrawablesHook([](MPxGeometryOverride&, const MDagPath& path) {
+        calls().push_back(std::string("addUIDrawables ") + path.fullPathName().asChar());
+    });
+    calls().clear();
+    MRenderer::setGeometryDrawDirty(m_shape, false);
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
+    ASSERT_EQ(calls().size(), 5u);
+    EXPECT_EQ(calls()[0], "updateDG");
+    EXPECT_EQ(calls()[1].rfind("updateRenderItems", 0), 0u);
+    EXPECT_EQ(calls()[2], "addUIDrawables " + m_path);
+    EXPECT_EQ(calls()[3].rfind("populateGeometry", 0), 0u);
+    EXPECT_EQ(calls()[4], "cleanUp");
+    EXPECT_EQ(hosttest::journal("vp2 ui drawables"), std::vector<std::string>{"vp2 ui drawables " + m_path});
+
+    // An override that requires a geometry update is updated in every frame, flagged or not.
+    FakeOverride::alwaysUpdate = true;
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
+    EXPECT_EQ(stats.shapesUpdated, 1);
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
+    EXPECT_EQ(stats.shapesUpdated, 1);
+}
+
+// The host's own step hands addUIDrawables a recording draw manager.
+TEST_F(FrameDriverTest, UIDrawablesAreRecordedPerShape)
+{
+    FakeOverride::uiDrawables = true;
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr);
+    const hostimpl::UiFrame* f = hr::shapeUiFrame(m_path);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->items.size(), 1u);
+    EXPECT_EQ(f->items[0].text, "fake");
+    EXPECT_TRUE(f->items[0].is2d);
 }
 
 TEST_F(FrameDriverTest, DrawModesVisibilityAndCulling)

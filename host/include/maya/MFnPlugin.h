@@ -29,7 +29,7 @@ public:
     MStatus deregisterNode(const MTypeId& typeId);
 
     MStatus registerShape(const MString& typeName, const MTypeId& typeId, MCreatorFunction creatorFunction,
-                          MInitializeFunction initFunction, MCreatorFunction uiCreatorFunction = NULL,
+                          MInitializeFunction initFunction, MCreatorFunction uiCreatorFunction,
                           const MString* classification = NULL);
 
     MStatus registerCommand(const MString& commandName, MCreatorFunction creatorFunction,
@@ -51,5 +51,13 @@ MAYA_NAMESPACE_CLOSE
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
+// The entry points are C symbols returning a C++ class, as Maya loads them.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 PLUGIN_EXPORT MStatus initializePlugin(MObject obj);
 PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj);
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif

@@ -12,7 +12,8 @@ MAYA_NAMESPACE_OPEN
 class MObject
 {
 public:
-    MObject();
+    // Inline so that kNullObj is initialised before any other static, host ones included.
+    MObject() = default;
     MObject(const MObject& other);
     MObject& operator=(const MObject& other);
     ~MObject();
@@ -25,7 +26,7 @@ public:
     bool operator==(const MObject& other) const;
     bool operator!=(const MObject& other) const;
 
-    static const MObject kNullObj;
+    static MObject kNullObj;
 
     // Host side: wraps and reaches the object the handle stands for.
     explicit MObject(std::shared_ptr<hostimpl::ObjectImpl> impl);

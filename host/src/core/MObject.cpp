@@ -2,9 +2,8 @@
 
 #include "core/ObjectImpl.h"
 
-const MObject MObject::kNullObj;
+MObject MObject::kNullObj;
 
-MObject::MObject() = default;
 MObject::MObject(const MObject& other) = default;
 MObject& MObject::operator=(const MObject& other) = default;
 MObject::~MObject() = default;
