@@ -179,10 +179,3 @@ hostimpl::render::Image renderView() { return hostimpl::render::renderView(hosti
 
 } // namespace hosttest
 
-// Fontconfig, which Qt's offscreen platform loads with the main window, keeps a few allocations
-// of its own to the end of the process, and the offscreen platform leaves its screen behind when
-// an application goes (the host makes a new one after a reset); they are not the host's.
-extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\nleak:libqoffscreen.so\n";
-}
