@@ -53,7 +53,10 @@ done
 failed=0
 for i in "${!trees[@]}"; do
   if ! wait "${pids[$i]}"; then
-    echo "=== ${trees[$i]}: build failed"; tail -n 60 "$logs/${trees[$i]}.build"; failed=1
+    echo "=== ${trees[$i]}: build failed"
+    # The first errors (a failed test discovery prints its sanitizer report), then the end.
+    grep -E -m 40 'error|FAILED|ERROR|SUMMARY' "$logs/${trees[$i]}.build" || true
+    echo "..."; tail -n 30 "$logs/${trees[$i]}.build"; failed=1
   fi
 done
 [ "$failed" -eq 0 ] || exit 1
