@@ -178,3 +178,4 @@ UiDrawRecorder::UiDrawRecorder() : m_manager(hostimpl::UiDrawAccess::make(&m_fra
 hostimpl::render::Image renderView() { return hostimpl::render::renderView(hostimpl::render::DisplayMode::Shaded); }
 
 } // namespace hosttest
+
