@@ -45,8 +45,8 @@ public:
     void build(const PointMatrix& points, const std::vector<unsigned int>& triangles);
     bool intersect(const Eigen::Vector3f& origin, const Eigen::Vector3f& direction, HitOut& out) const;
     void queryPrimsInSphere(const Eigen::Vector3f& center, float radius, std::vector<unsigned int>& out) const;
-    // The same candidates in a buffer the index keeps: a brush stamp queries every time it is
-    // applied, and the list is read before the next query only.
+    // The same candidates in a buffer the index keeps, so that the query of every brush stamp
+    // allocates nothing; valid until the next query.
     const std::vector<unsigned int>& primsInSphere(const Eigen::Vector3f& center, float radius) const;
 
     RTCScene m_scene;
