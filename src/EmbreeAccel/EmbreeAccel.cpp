@@ -136,4 +136,10 @@ void EmbreeAccel::queryPrimsInSphere(const Eigen::Vector3f& center, float radius
     embree_shim::pointQuery(m_scene, query, pointQueryCollectPrimIDs, &out);
 }
 
+const std::vector<unsigned int>& EmbreeAccel::primsInSphere(const Eigen::Vector3f& center, float radius) const
+{
+    queryPrimsInSphere(center, radius, m_candidates);
+    return m_candidates;
+}
+
 } // namespace tovrik

@@ -45,11 +45,17 @@ public:
     void build(const PointMatrix& points, const std::vector<unsigned int>& triangles);
     bool intersect(const Eigen::Vector3f& origin, const Eigen::Vector3f& direction, HitOut& out) const;
     void queryPrimsInSphere(const Eigen::Vector3f& center, float radius, std::vector<unsigned int>& out) const;
+    // The same candidates in a buffer the index keeps, so that the query of every brush stamp
+    // allocates nothing; valid until the next query.
+    const std::vector<unsigned int>& primsInSphere(const Eigen::Vector3f& center, float radius) const;
 
     RTCScene m_scene;
     RTCGeometry m_geometry;
 
     static RTCDevice s_device_;
+
+private:
+    mutable std::vector<unsigned int> m_candidates;
 };
 
 } // namespace tovrik

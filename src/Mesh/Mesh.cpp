@@ -491,28 +491,42 @@ std::vector<unsigned int> Mesh::verticesInSphereLocal(const Eigen::Vector3f& cen
 {
     std::vector<unsigned int> result;
     if (!m_accel) return result;
-    std::vector<unsigned int> candidates;
-    m_accel->queryPrimsInSphere(center, radius, candidates);
+    const std::vector<unsigned int>& candidates = m_accel->primsInSphere(center, radius);
     if (candidates.empty()) return result;
 
     const std::int32_t mark = ++selTag;
-    const std::vector<float>& p = activePoints();
-    const size_t numPoints = p.size() / 3;
+    const float* points = activePoints().data();
+    // A corner is tested only when it has both a point and a visit mark.
+    const size_t numVertices = std::min(activePoints().size() / 3, m_vertexStamps.size());
+    const size_t numTriangles = m_triangles.size() / 3;
+    const unsigned int* triangles = m_triangles.data();
+    std::int32_t* stamps = m_vertexStamps.data();
     const float r2 = radius * radius;
+    // A closed surface has about half as many vertices as triangles.
+    result.reserve(candidates.size() / 2 + 16);
+    // The mark first: a vertex is a corner of about six candidates and is found at the first.
+    const auto visit = [&](unsigned int v) {
+        if (v >= numVertices || stamps[v] == mark) return;
+        if ((Eigen::Map<const Eigen::Vector3f>(points + 3 * static_cast<size_t>(v)) - center).squaredNorm() > r2)
+            return;
+        stamps[v] = mark;
+        result.push_back(v);
+    };
     for (const unsigned int prim : candidates)
     {
-        if (3 * static_cast<size_t>(prim) + 2 >= m_triangles.size()) continue;
-        for (int k = 0; k < 3; ++k)
-        {
-            const unsigned int v = m_triangles[3 * prim + k];
-            if (v >= numPoints || v >= m_vertexStamps.size()) continue;
-            if ((pointAt(p, v) - center).squaredNorm() > r2) continue;
-            if (m_vertexStamps[v] == mark) continue;
-            m_vertexStamps[v] = mark;
-            m_changedVertices.insert(v);
-            result.push_back(v);
-        }
+        if (prim >= numTriangles) continue;
+        const unsigned int* corners = triangles + 3 * static_cast<size_t>(prim);
+        visit(corners[0]);
+        visit(corners[1]);
+        visit(corners[2]);
     }
+    // Recorded after the walk, with room made once: the set grows at most once per query. Only
+    // when it must grow: a reserve below the current table would shrink it, and it is refilled
+    // after every clear.
+    const size_t needed = m_changedVertices.size() + result.size();
+    if (float(needed) > m_changedVertices.max_load_factor() * float(m_changedVertices.bucket_count()))
+        m_changedVertices.reserve(needed);
+    for (const unsigned int v : result) m_changedVertices.insert(v);
     return result;
 }
 

@@ -188,3 +188,79 @@ TEST_F(MeshQueryTest, SphereFindsEachVertexOnceAndRecordsIt)
     EXPECT_TRUE(mesh->verticesInSphereLocal(V(50, 50, 50), 1.0f).empty());
     EXPECT_EQ(Mesh::selTag, tag);
 }
+
+namespace {
+
+// The vertices of a sphere query as the contract states them: the corners of the index's
+// candidates in the order received, skipping ids beyond the current triangles and vertices
+// beyond the current points, inside the closed sphere, each at its first discovery.
+std::vector<unsigned> sphereByContract(const Mesh& mesh, const V& c, float r)
+{
+    std::vector<unsigned> candidates;
+    mesh.m_accel->queryPrimsInSphere(c, r, candidates);
+    const std::vector<float>& p = mesh.activePoints();
+    std::vector<unsigned> out;
+    std::set<unsigned> seen;
+    for (const unsigned prim : candidates)
+    {
+        if (3 * size_t(prim) + 2 >= mesh.m_triangles.size()) continue;
+        for (int k = 0; k < 3; ++k)
+        {
+            const unsigned v = mesh.m_triangles[3 * size_t(prim) + k];
+            if (v >= p.size() / 3) continue;
+            if ((Eigen::Map<const V>(p.data() + 3 * size_t(v)) - c).squaredNorm() > r * r) continue;
+            if (seen.insert(v).second) out.push_back(v);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Discovery order, stale index entries and the changed-vertex set kept across queries: the whole
+// grid, the index older than a hide (fewer triangles now), and a point array shorter than the index.
+TEST_F(MeshQueryTest, SphereKeepsDiscoveryOrderAndSkipsStaleEntries)
+{
+    enum class Change { kNone, kHideRows, kFewerPoints };
+    struct Case
+    {
+        const char* name;
+        Change change;
+    };
+    const Case cases[] = {{"current index", Change::kNone},
+                          {"hidden after the build", Change::kHideRows},
+                          {"fewer points than indexed", Change::kFewerPoints}};
+    const V c(3.3f, 4.1f, 0.0f);
+    const float r = 2.2f;
+    size_t fullCount = 0;
+    for (const Case& tc : cases)
+    {
+        SCOPED_TRACE(tc.name);
+        auto mesh = gridMesh(8, 8, 8.0f);  // 81 vertices, unit spacing, row-major
+        mesh->rebuildAccel();
+        if (tc.change == Change::kHideRows)
+        {
+            std::vector<bool> vis(81, true);
+            for (unsigned v = 0; v < 27; ++v) vis[v] = false;  // the bottom three rows
+            mesh->setVisibility(vis);
+        }
+        if (tc.change == Change::kFewerPoints) mesh->m_pointsA.resize(3 * 40);
+
+        // The set keeps what earlier stamps of the drag recorded; its table is larger than needed.
+        mesh->m_changedVertices = {0, 80};
+        mesh->m_changedVertices.reserve(1000);
+        const std::vector<unsigned> expected = sphereByContract(*mesh, c, r);
+        const std::vector<unsigned> found = mesh->verticesInSphereLocal(c, r);
+        EXPECT_EQ(found, expected);
+        std::unordered_set<unsigned> changed(found.begin(), found.end());
+        changed.insert({0, 80});
+        EXPECT_EQ(mesh->m_changedVertices, changed);
+        for (const unsigned v : found) EXPECT_EQ(mesh->m_vertexStamps[v], Mesh::selTag);
+
+        if (tc.change == Change::kNone)
+            fullCount = found.size();
+        else
+            EXPECT_LT(found.size(), fullCount);
+        EXPECT_FALSE(found.empty());
+    }
+}
