@@ -233,6 +233,24 @@ void BM_Floor_StreamingPass(benchmark::State& state)
 }
 BENCHMARK(BM_Floor_StreamingPass)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same pass on one thread.
+void BM_Floor_StreamingPassSingleThread(benchmark::State& state)
+{
+    const FlatPlane plane(static_cast<int>(state.range(0)));
+    const size_t n = size_t(plane.n);
+    std::vector<double> in(4 * n, 1.0), out(4 * n);
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < n; ++i)
+            for (int a = 0; a < 3; ++a)
+                out[4 * i + a] = in[4 * i + a] + double(plane.offset[3 * i + a] - plane.points[3 * i + a]);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["vertices"] = double(n);
+}
+BENCHMARK(BM_Floor_StreamingPassSingleThread)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 inline bool frameAt(const float* p, int v, int a, int b, Eigen::Matrix3f& f)
 {
     const Eigen::Vector3f p0(p + 3 * v), e = Eigen::Vector3f(p + 3 * a) - p0, g = Eigen::Vector3f(p + 3 * b) - p0;

@@ -111,12 +111,19 @@ void PerGeoDeformer::findChanges()
     m_changedCounts.assign(blocks + 1, 0);
     tbb::parallel_for(size_t(0), blocks, [&](size_t b) {
         const Eigen::Index first = static_cast<Eigen::Index>(b) * kBlock, last = std::min(n, first + kBlock);
+        for (Eigen::Index c = 0; c < 3; ++c)
+        {
+            const float* o = m_offset.col(c).data();
+            const float* bp = m_base.col(c).data();
+            float* d = m_delta.col(c).data();
+            for (Eigen::Index j = first; j < last; ++j) d[j] = o[j] - bp[j];
+        }
+        const float* dx = m_delta.col(0).data();
+        const float* dy = m_delta.col(1).data();
+        const float* dz = m_delta.col(2).data();
         unsigned int count = 0;
         for (Eigen::Index j = first; j < last; ++j)
-        {
-            m_delta.row(j) = m_offset.row(j) - m_base.row(j);
-            if (isChanged(m_delta(j, 0)) || isChanged(m_delta(j, 1)) || isChanged(m_delta(j, 2))) ++count;
-        }
+            count += isChanged(dx[j]) || isChanged(dy[j]) || isChanged(dz[j]);
         m_changedCounts[b + 1] = count;
     });
     for (size_t b = 0; b < blocks; ++b) m_changedCounts[b + 1] += m_changedCounts[b];

@@ -49,6 +49,15 @@ void copyTable(const Eigen::MatrixXf& src, Eigen::MatrixXf& dst)
     });
 }
 
+// The rows of a column-major table are three strided streams: loops below go column by column
+// over raw storage inside each block of rows.
+template <class Body>
+void forRowBlocks(Eigen::Index count, Body body)
+{
+    tbb::parallel_for(tbb::blocked_range<Eigen::Index>(0, count, 16384),
+                      [&](const tbb::blocked_range<Eigen::Index>& r) { body(r.begin(), r.end()); });
+}
+
 void sizeTable(Eigen::MatrixXf& table, Eigen::Index rows)
 {
     if (table.rows() != rows || table.cols() != 3) table.resize(rows, 3);
@@ -170,11 +179,26 @@ void SubMesh::clear()
     m_relaxRows = RowRelax();
     m_localCornerStart.clear();
     m_localCornerTriangles.clear();
+    m_rowMap.clear();
+}
+
+const std::vector<int>& SubMesh::rowMap() const
+{
+    // Only rebuild and clear write the region list; they renew this copy with it.
+    const unsigned int h = m_localToGlobal.length();
+    if (m_rowMap.size() != h)
+    {
+        m_rowMap.resize(h);
+        for (unsigned int i = 0; i < h; ++i) m_rowMap[i] = m_localToGlobal[i];
+    }
+    return m_rowMap;
 }
 
 void SubMesh::buildEvaluationTables()
 {
     m_relaxRows = m_relax;
+    m_rowMap.clear();
+    rowMap();
     const int h = static_cast<int>(m_localToGlobal.length());
     m_localCornerStart.assign(static_cast<size_t>(h) + 1, 0);
     const unsigned int triangleCount = m_localTriangles.length() / 3;
@@ -211,8 +235,17 @@ void SubMesh::setPointsFromGlobal(PointType type, const Eigen::MatrixXf& global)
     if (type == kBase) copyTable(global, m_globalBase);
     if (type == kCurrent) copyTable(global, m_globalCurrent);
     Eigen::MatrixXf& table = getPoints(type);
-    forRows(static_cast<Eigen::Index>(m_localToGlobal.length()), [&](Eigen::Index i) {
-        table.row(i) = global.row(m_localToGlobal[static_cast<unsigned int>(i)]);
+    const Eigen::Index h = static_cast<Eigen::Index>(m_localToGlobal.length());
+    if (h == 0) return;
+    const std::vector<int>& map = rowMap();
+    const Eigen::Index cols = table.cols();
+    forRowBlocks(h, [&](Eigen::Index first, Eigen::Index last) {
+        for (Eigen::Index c = 0; c < cols; ++c)
+        {
+            float* out = table.col(c).data();
+            const float* in = global.col(c).data();
+            for (Eigen::Index i = first; i < last; ++i) out[i] = in[map[i]];
+        }
     });
 }
 
@@ -225,7 +258,9 @@ void SubMesh::transferSculptDeltas(bool tangentSpace, float intensity)
         delta = &m_rotated;
     }
     const Eigen::MatrixXf& d = *delta;
-    forRows(m_current.rows(), [&](Eigen::Index i) { m_current.row(i) += intensity * d.row(i); });
+    forRowBlocks(m_current.rows(), [&](Eigen::Index first, Eigen::Index last) {
+        m_current.middleRows(first, last - first) += intensity * d.middleRows(first, last - first);
+    });
 }
 
 Eigen::MatrixXf SubMesh::rotateSculptDeltas()
@@ -400,9 +435,18 @@ void SubMesh::rotateVectorsInto(const Eigen::MatrixXf& from, const Eigen::Matrix
 
 void SubMesh::applyToGlobal(Eigen::MatrixXf& global, float envelope) const
 {
-    forRows(static_cast<Eigen::Index>(m_localToGlobal.length()), [&](Eigen::Index i) {
-        const Eigen::Index v = m_localToGlobal[static_cast<unsigned int>(i)];
-        global.row(v) = envelope * m_current.row(i) + (1.0f - envelope) * global.row(v);
+    const Eigen::Index h = static_cast<Eigen::Index>(m_localToGlobal.length());
+    if (h == 0) return;
+    const std::vector<int>& map = rowMap();
+    const Eigen::Index cols = global.cols();
+    const float keep = 1.0f - envelope;
+    forRowBlocks(h, [&](Eigen::Index first, Eigen::Index last) {
+        for (Eigen::Index c = 0; c < cols; ++c)
+        {
+            float* out = global.col(c).data();
+            const float* corrected = m_current.col(c).data();
+            for (Eigen::Index i = first; i < last; ++i) out[map[i]] = envelope * corrected[i] + keep * out[map[i]];
+        }
     });
 }
 

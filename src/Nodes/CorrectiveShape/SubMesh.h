@@ -67,6 +67,8 @@ private:
     // vertex's incidences in m_localTriangles (triangle numbers, ascending) and the corners of
     // its triangles in m_vertexGlobalTriangles (triangle, then the two other corners).
     void buildEvaluationTables();
+    // m_localToGlobal as plain ints for the row loops.
+    const std::vector<int>& rowMap() const;
     void rotateSculptDeltasInto(Eigen::MatrixXf& rotated) const;
     void smoothInto(const Eigen::MatrixXf& points, int iterations, Eigen::MatrixXf& result,
                     Eigen::MatrixXf& scratch) const;
@@ -74,6 +76,7 @@ private:
                            Eigen::MatrixXf& result);
 
     RowRelax m_relaxRows;
+    mutable std::vector<int> m_rowMap;
     std::vector<int> m_localCornerStart;
     std::vector<int> m_localCornerTriangles;
     std::vector<int> m_globalCornerStart;
