@@ -29,6 +29,12 @@ private:
     unsigned int tagExtraordinaryVertices(bool strict);
     bool validateTags();
     void reverseList(std::vector<unsigned int>& list);
+    // True when one Catmull-Clark step of the coarse polygons (given as coarse corner indices,
+    // each with the face point it came from, through the fine-to-coarse map) makes exactly this
+    // mesh's polygons, and at least one of them has three corners or more.
+    bool subdividesToThisMesh(const std::vector<unsigned int>& connects, const std::vector<unsigned int>& counts,
+                              const std::vector<unsigned int>& facePoints,
+                              const std::vector<std::int32_t>& lower) const;
 
     std::vector<float> m_points;
     std::vector<unsigned int> m_faceConnects;
