@@ -1,17 +1,16 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MDataHandle.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
 #include <memory>
 
-class MDataBlock;
-class MArrayDataHandle;
+MAYA_NAMESPACE_OPEN
 
 // Builds the elements of an array attribute's value; MArrayDataHandle::set installs them.
 class MArrayDataBuilder
 {
 public:
-    MArrayDataBuilder(const MObject& attribute, unsigned int numElements, MStatus* ReturnStatus = NULL);
     MArrayDataBuilder(MDataBlock* block, const MObject& attribute, unsigned int numElements,
                       MStatus* ReturnStatus = NULL);
     MArrayDataBuilder(const MArrayDataBuilder& other);
@@ -38,3 +37,5 @@ private:
     std::shared_ptr<hostimpl::AttrImpl> m_attr;
     hostimpl::NodeImpl* m_node = nullptr;
 };
+
+MAYA_NAMESPACE_CLOSE

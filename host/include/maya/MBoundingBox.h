@@ -1,7 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MPoint.h>
 
-class MMatrix;
+MAYA_NAMESPACE_OPEN
 
 class MBoundingBox
 {
@@ -14,7 +15,7 @@ public:
     void expand(const MBoundingBox& box);
     bool contains(const MPoint& point) const;
     bool intersects(const MBoundingBox& box, double tol = 0.0) const;
-    MStatus transformUsing(const MMatrix& matrix);
+    void transformUsing(const MMatrix& matrix);
     bool isEmpty() const { return m_empty; }
 
     double width() const;
@@ -29,3 +30,5 @@ private:
     MPoint m_max;
     bool m_empty;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnAttribute.h>
 #include <maya/MFnNumericData.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFnNumericAttribute : public MFnAttribute
 {
@@ -30,12 +33,8 @@ public:
     MStatus setDefault(double v1, double v2, double v3);
     MStatus getDefault(double& value);
 
-    MStatus setMin(int value);
-    MStatus setMin(float value);
     MStatus setMin(double value);
     MStatus setMin(double v1, double v2, double v3);
-    MStatus setMax(int value);
-    MStatus setMax(float value);
     MStatus setMax(double value);
     MStatus setMax(double v1, double v2, double v3);
     MStatus setSoftMin(double value);
@@ -45,3 +44,5 @@ public:
     MStatus getMin(double& min) const;
     MStatus getMax(double& max) const;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,7 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnAttribute.h>
 #include <maya/MFnData.h>
 #include <maya/MTypeId.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFnTypedAttribute : public MFnAttribute
 {
@@ -13,7 +16,7 @@ public:
     MFn::Type type() const override;
 
     MObject create(const MString& fullName, const MString& briefName, MFnData::Type type,
-                   const MObject& defaultData = MObject::kNullObj, MStatus* ReturnStatus = NULL);
+                   MObject defaultData = MObject::kNullObj, MStatus* ReturnStatus = NULL);
     MObject create(const MString& fullName, const MString& briefName, const MTypeId& id,
                    const MObject& defaultData = MObject::kNullObj, MStatus* ReturnStatus = NULL);
 
@@ -21,3 +24,5 @@ public:
     MStatus getDefault(MObject& defaultValue);
     MStatus setDefault(const MObject& defaultValue);
 };
+
+MAYA_NAMESPACE_CLOSE

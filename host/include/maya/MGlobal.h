@@ -1,11 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
-class MSelectionList;
-class MStringArray;
-class MIntArray;
-class MDoubleArray;
+MAYA_NAMESPACE_OPEN
 
 class MGlobal
 {
@@ -23,9 +21,9 @@ public:
     static void displayWarning(const MString& theWarning);
     static void displayError(const MString& theError);
 
-    static bool setOptionVarValue(const char* name, int value);
-    static bool setOptionVarValue(const char* name, double value);
-    static bool setOptionVarValue(const char* name, const MString& value);
+    static bool setOptionVarValue(const MString& name, int value);
+    static bool setOptionVarValue(const MString& name, double value);
+    static bool setOptionVarValue(const MString& name, const MString& value);
 
     static MStatus executeCommand(const MString& command, bool displayEnabled = false, bool undoEnabled = false);
     static MStatus executeCommand(const MString& command, MString& result, bool displayEnabled = false,
@@ -46,3 +44,5 @@ public:
     static MStatus getActiveSelectionList(MSelectionList& dest, bool orderedSelectionIfAvailable = false);
     static MStatus setActiveSelectionList(const MSelectionList& src, ListAdjustment mode = kReplaceList);
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,9 +1,12 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFn.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
 #include <maya/MStatus.h>
 #include <vector>
+
+MAYA_NAMESPACE_OPEN
 
 // Walks the dependency graph from a root node or plug, upstream or downstream.
 class MItDependencyGraph
@@ -28,23 +31,22 @@ public:
     MItDependencyGraph(MObject& rootNode, MFn::Type filter = MFn::kInvalid, Direction direction = kDownstream,
                        Traversal traversal = kDepthFirst, Level level = kNodeLevel, MStatus* ReturnStatus = NULL);
     MItDependencyGraph(MPlug& rootPlug, MFn::Type filter = MFn::kInvalid, Direction direction = kDownstream,
-                       Traversal traversal = kDepthFirst, Level level = kNodeLevel, MStatus* ReturnStatus = NULL);
+                       Traversal traversal = kDepthFirst, Level level = kPlugLevel, MStatus* ReturnStatus = NULL);
     virtual ~MItDependencyGraph();
 
-    bool isDone(MStatus* ReturnStatus = NULL) const;
+    bool isDone(MStatus* ReturnStatus = NULL);
     MStatus next();
     MStatus prune();
     MStatus reset();
     MObject currentItem(MStatus* ReturnStatus = NULL);
     MObject currentNode(MStatus* ReturnStatus = NULL) const;
-    MObject thisNode(MStatus* ReturnStatus = NULL) const;
-    MPlug thisPlug(MStatus* ReturnStatus = NULL) const;
-    MPlug previousPlug(MStatus* ReturnStatus = NULL) const;
-    MObject rootNode(MStatus* ReturnStatus = NULL) const;
-    MPlug rootPlug(MStatus* ReturnStatus = NULL) const;
-    MFn::Type currentFilter(MStatus* ReturnStatus = NULL) const;
-    Direction currentDirection(MStatus* ReturnStatus = NULL) const;
-    Level currentLevel(MStatus* ReturnStatus = NULL) const;
+    MPlug thisPlug(MStatus* ReturnStatus = NULL);
+    MPlug previousPlug(MStatus* ReturnStatus = NULL);
+    MObject rootNode(MStatus* ReturnStatus = NULL);
+    MPlug rootPlug(MStatus* ReturnStatus = NULL);
+    MFn::Type currentFilter(MStatus* ReturnStatus = NULL);
+    Direction currentDirection(MStatus* ReturnStatus = NULL);
+    Level currentLevel(MStatus* ReturnStatus = NULL);
 
 private:
     struct Entry
@@ -71,3 +73,5 @@ private:
     bool m_done = true;
     bool m_pruned = false;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFloatArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MObject.h>
@@ -10,16 +11,17 @@
 #include <maya/MVector.h>
 #include <memory>
 
-class MDagPath;
 namespace hostimpl { class MeshCursor; }
+
+MAYA_NAMESPACE_OPEN
 
 // Iterator over the polygons of a mesh, in polygon index order. Triangles are the polygon's fan:
 // a polygon of n corners c0..c(n-1) has the n - 2 triangles (c0, c1, c2), (c0, c2, c3), ...
 class MItMeshPolygon
 {
 public:
-    MItMeshPolygon(MObject& polyObject, MStatus* ReturnStatus = NULL);
-    MItMeshPolygon(const MDagPath& polyObject, const MObject& component = MObject::kNullObj,
+    MItMeshPolygon(const MObject& polyObject, MStatus* ReturnStatus = NULL);
+    MItMeshPolygon(const MDagPath& polyObject, MObject& component = MObject::kNullObj,
                    MStatus* ReturnStatus = NULL);
     virtual ~MItMeshPolygon();
 
@@ -34,11 +36,11 @@ public:
 
     unsigned int polygonVertexCount(MStatus* ReturnStatus = NULL);
     MStatus getVertices(MIntArray& vertices);
-    int vertexIndex(int index, MStatus* ReturnStatus = NULL);
+    unsigned int vertexIndex(int index, MStatus* ReturnStatus = NULL);
     MStatus getEdges(MIntArray& edges);
     MStatus getConnectedFaces(MIntArray& faces);
     MPoint point(int index, MSpace::Space space = MSpace::kObject, MStatus* ReturnStatus = NULL);
-    MStatus getPoints(MPointArray& pointArray, MSpace::Space space = MSpace::kObject, MStatus* ReturnStatus = NULL);
+    void getPoints(MPointArray& pointArray, MSpace::Space space = MSpace::kObject, MStatus* ReturnStatus = NULL);
     MPoint center(MSpace::Space space = MSpace::kObject, MStatus* ReturnStatus = NULL);
     MStatus getNormal(MVector& normal, MSpace::Space space = MSpace::kObject) const;
     MStatus getArea(double& area, MSpace::Space space = MSpace::kObject);
@@ -65,3 +67,5 @@ private:
     int currentFace() const;
     std::unique_ptr<hostimpl::MeshCursor> m_cursor;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFloatArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MObject.h>
@@ -9,8 +10,9 @@
 #include <maya/MVector.h>
 #include <memory>
 
-class MDagPath;
 namespace hostimpl { class MeshCursor; }
+
+MAYA_NAMESPACE_OPEN
 
 // Iterator over the vertices of a mesh, in vertex index order.
 //
@@ -29,7 +31,7 @@ class MItMeshVertex
 {
 public:
     MItMeshVertex(MObject& polyObject, MStatus* ReturnStatus = NULL);
-    MItMeshVertex(const MDagPath& polyObject, const MObject& component = MObject::kNullObj,
+    MItMeshVertex(const MDagPath& polyObject, MObject& component = MObject::kNullObj,
                   MStatus* ReturnStatus = NULL);
     virtual ~MItMeshVertex();
 
@@ -55,10 +57,12 @@ public:
     bool onBoundary(MStatus* ReturnStatus = NULL);
 
     // UVs of this vertex in each of its faces that has one (faceIds in connected-face order).
-    MStatus getUVs(MFloatArray& uArray, MFloatArray& vArray, MIntArray& faceIds, const MString* uvSet = NULL);
+    MStatus getUVs(MFloatArray& uArray, MFloatArray& vArray, MIntArray& faceIds, const MString* uvSet = NULL) const;
     // The UV of this vertex in its first face that has one.
     MStatus getUV(float2& uvPoint, const MString* uvSet = NULL);
 
 private:
     std::unique_ptr<hostimpl::MeshCursor> m_cursor;
 };
+
+MAYA_NAMESPACE_CLOSE

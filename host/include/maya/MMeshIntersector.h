@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFloatPoint.h>
 #include <maya/MFloatVector.h>
 #include <maya/MMatrix.h>
@@ -9,6 +10,8 @@
 #include <memory>
 
 namespace hostimpl { class TriangleTree; }
+
+MAYA_NAMESPACE_OPEN
 
 // A point on a mesh found by MMeshIntersector. The point and normal are in the mesh's object
 // space; the normal is the vertex normals interpolated across the triangle, normalised. The
@@ -44,12 +47,14 @@ public:
     MMeshIntersector();
     virtual ~MMeshIntersector();
 
-    MStatus create(MObject& meshObject, const MMatrix& matrix = MMatrix::identity);
-    bool isCreated();
+    MStatus create(MObject& meshObject, const MMatrix& matrix = MMatrix::identity, const MIntArray* facesOfInterest = NULL);
+    bool isCreated() const;
     // kFailure when the intersector has not been created or no point lies within maxDistance.
-    MStatus getClosestPoint(MPoint& point, MPointOnMesh& meshPoint, double maxDistance = DBL_MAX) const;
+    MStatus getClosestPoint(const MPoint& point, MPointOnMesh& meshPoint, double maxDistance = DBL_MAX) const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
+
+MAYA_NAMESPACE_CLOSE

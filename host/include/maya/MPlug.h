@@ -1,12 +1,11 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <vector>
 
-class MPlugArray;
-class MIntArray;
-class MDataHandle;
+MAYA_NAMESPACE_OPEN
 
 // A plug: an attribute of one node, with the logical indices of its array levels.
 class MPlug
@@ -45,12 +44,12 @@ public:
     MPlug elementByLogicalIndex(unsigned int logicalIndex, MStatus* ReturnStatus = NULL) const;
     MPlug elementByPhysicalIndex(unsigned int physicalIndex, MStatus* ReturnStatus = NULL) const;
     unsigned int numElements(MStatus* ReturnStatus = NULL) const;
-    unsigned int evaluateNumElements(MStatus* ReturnStatus = NULL) const;
+    unsigned int evaluateNumElements(MStatus* ReturnStatus = NULL);
     unsigned int getExistingArrayAttributeIndices(MIntArray& indices, MStatus* ReturnStatus = NULL);
     unsigned int numConnectedElements(MStatus* ReturnStatus = NULL) const;
 
     unsigned int numChildren(MStatus* ReturnStatus = NULL) const;
-    MPlug child(const MObject& attr, MStatus* ReturnStatus = NULL) const;
+    MPlug child(MObject& attr, MStatus* ReturnStatus = NULL) const;
     MPlug child(unsigned int index, MStatus* ReturnStatus = NULL) const;
     MPlug parent(MStatus* ReturnStatus = NULL) const;
     MPlug array(MStatus* ReturnStatus = NULL) const;
@@ -68,7 +67,7 @@ public:
     MStatus getValue(bool& val) const;
     MStatus getValue(MDataHandle& val) const;
 
-    MStatus setValue(MObject& val);
+    MStatus setValue(const MObject& val);
     MStatus setValue(const MString& val);
     MStatus setValue(const char* val);
     MStatus setValue(double val);
@@ -76,7 +75,7 @@ public:
     MStatus setValue(int val);
     MStatus setValue(short val);
     MStatus setValue(bool val);
-    MStatus setValue(MDataHandle& val);
+    MStatus setValue(const MDataHandle& val);
 
     bool asBool(MStatus* ReturnStatus = NULL) const;
     short asShort(MStatus* ReturnStatus = NULL) const;
@@ -86,7 +85,7 @@ public:
     MString asString(MStatus* ReturnStatus = NULL) const;
     MObject asMObject(MStatus* ReturnStatus = NULL) const;
     MDataHandle asMDataHandle(MStatus* ReturnStatus = NULL) const;
-    MStatus setMDataHandle(MDataHandle handle);
+    MStatus setMDataHandle(const MDataHandle& handle);
     void destructHandle(MDataHandle& handle) const;
 
     MStatus setBool(bool val);
@@ -113,3 +112,5 @@ private:
     MObject m_attr;
     std::vector<int> m_indices;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,12 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <maya/MSyntax.h>
 
-class MArgList;
-class MIntArray;
-class MDoubleArray;
-class MStringArray;
+MAYA_NAMESPACE_OPEN
 
 // Base of plug-in commands. The command engine creates them through the registered creator,
 // calls doIt, and keeps undoable ones on its undo queue.
@@ -16,20 +14,19 @@ public:
     MPxCommand();
     virtual ~MPxCommand();
 
-    virtual MStatus doIt(const MArgList& args) = 0;
+    virtual MStatus doIt(const MArgList& args);
     virtual MStatus undoIt();
     virtual MStatus redoIt();
     virtual bool isUndoable() const;
     virtual bool hasSyntax() const;
 
     MSyntax syntax() const;
-    MStatus setUndoable(bool state);
     MString commandString() const;
     MStatus setCommandString(const MString& str);
 
     static void displayInfo(const MString& theInfo);
-    static void displayWarning(const MString& theWarning);
-    static void displayError(const MString& theError);
+    static void displayWarning(const MString& theWarning, bool showLineNumber = false);
+    static void displayError(const MString& theError, bool showLineNumber = false);
 
     static void clearResult();
     static void setResult(bool result);
@@ -52,7 +49,8 @@ public:
     void hostSetSyntax(const MSyntax& syntax) { m_syntax = syntax; }
 
 private:
-    bool m_undoable = false;
     MString m_commandString;
     MSyntax m_syntax;
 };
+
+MAYA_NAMESPACE_CLOSE

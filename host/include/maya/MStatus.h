@@ -1,8 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MTypes.h>
 #include <iosfwd>
 
-class MString;
+MAYA_NAMESPACE_OPEN
 
 // Result of a Maya API call.
 class MStatus
@@ -37,7 +38,7 @@ public:
     MStatusCode statusCode() const { return m_code; }
     MString errorString() const;
 
-    void perror(const char* text = nullptr) const;
+    void perror(const char* text) const;
     void perror(const MString& text) const;
     void pAPIerror(const char* fileName, int lineNumber) const;
 
@@ -45,7 +46,9 @@ private:
     MStatusCode m_code;
 };
 
+std::ostream& operator<<(std::ostream& os, const MStatus& s);
+
+MAYA_NAMESPACE_CLOSE
+
 // Maya spells the codes MS::kSuccess and so on.
 using MS = MStatus;
-
-std::ostream& operator<<(std::ostream& os, const MStatus& s);

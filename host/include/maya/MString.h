@@ -1,9 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <iosfwd>
 #include <string>
 
-class MStringArray;
+MAYA_NAMESPACE_OPEN
 
 class MString
 {
@@ -56,7 +57,8 @@ public:
     double asDouble() const;
     float asFloat() const;
 
-    MString& set(double value, int precision = 6);
+    MStatus set(double value);
+    MStatus set(double value, int precision);
 
     // Replaces ^1s ... ^9s in fmt by the arguments.
     MStatus format(const MString& fmt, const MString& arg1, const MString& arg2 = MString(),
@@ -71,3 +73,5 @@ private:
 
 MString operator+(const char* a, const MString& b);
 std::ostream& operator<<(std::ostream& os, const MString& s);
+
+MAYA_NAMESPACE_CLOSE

@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MString.h>
 #include <maya/hostimpl/ArrayBase.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MStringArray : public hostimpl::ArrayBase<MString, MStringArray>
 {
@@ -9,9 +12,11 @@ class MStringArray : public hostimpl::ArrayBase<MString, MStringArray>
 
 public:
     MStringArray() = default;
-    MStringArray(unsigned int initialSize, const MString& initialValue = MString()) : Base(initialSize, initialValue) {}
+    MStringArray(unsigned int initialSize, const MString& initialValue) : Base(initialSize, initialValue) {}
     MStringArray(const MString src[], unsigned int count) : Base(src, count) {}
 
 };
 
 std::ostream& operator<<(std::ostream& os, const MStringArray& array);
+
+MAYA_NAMESPACE_CLOSE

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
@@ -7,6 +8,8 @@
 namespace hostimpl {
 struct SyntaxData;
 }
+
+MAYA_NAMESPACE_OPEN
 
 // Flags, arguments and objects a command accepts.
 class MSyntax
@@ -51,8 +54,8 @@ public:
     void useSelectionAsDefault(bool useSelectionAsDefault);
     MStatus setObjectType(MObjectFormat objectFormat, unsigned int minimumObjects = 0);
     MStatus setObjectType(MObjectFormat objectFormat, unsigned int minimumObjects, unsigned int maximumObjects);
-    MStatus setMinObjects(unsigned int minimumObjectCount);
-    MStatus setMaxObjects(unsigned int maximumObjectCount);
+    void setMinObjects(unsigned int minimumObjectCount);
+    void setMaxObjects(unsigned int maximumObjectCount);
 
     void enableQuery(bool supportsQuery = true);
     void enableEdit(bool supportsEdit = true);
@@ -63,3 +66,5 @@ public:
 private:
     std::shared_ptr<hostimpl::SyntaxData> m_data;
 };
+
+MAYA_NAMESPACE_CLOSE

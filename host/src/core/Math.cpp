@@ -359,14 +359,13 @@ bool MBoundingBox::intersects(const MBoundingBox& b, double tol) const
     return m_min.x <= b.m_max.x + tol && b.m_min.x <= m_max.x + tol && m_min.y <= b.m_max.y + tol &&
            b.m_min.y <= m_max.y + tol && m_min.z <= b.m_max.z + tol && b.m_min.z <= m_max.z + tol;
 }
-MStatus MBoundingBox::transformUsing(const MMatrix& m)
+void MBoundingBox::transformUsing(const MMatrix& m)
 {
-    if (m_empty) return MS::kSuccess;
+    if (m_empty) return;
     const MPoint lo = m_min, hi = m_max;
     m_empty = true;
     for (int i = 0; i < 8; ++i)
         expand(MPoint((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z) * m);
-    return MS::kSuccess;
 }
 double MBoundingBox::width() const { return m_empty ? 0.0 : m_max.x - m_min.x; }
 double MBoundingBox::height() const { return m_empty ? 0.0 : m_max.y - m_min.y; }
@@ -380,11 +379,11 @@ MPoint MBoundingBox::max() const { return m_max; }
 
 // ---- printing -----------------------------------------------------------------
 
-std::ostream& operator<<(std::ostream& os, const MVector& v) { return os << "[" << v.x << ", " << v.y << ", " << v.z << "]"; }
-std::ostream& operator<<(std::ostream& os, const MFloatVector& v) { return os << "[" << v.x << ", " << v.y << ", " << v.z << "]"; }
-std::ostream& operator<<(std::ostream& os, const MPoint& p) { return os << "[" << p.x << ", " << p.y << ", " << p.z << ", " << p.w << "]"; }
-std::ostream& operator<<(std::ostream& os, const MFloatPoint& p) { return os << "[" << p.x << ", " << p.y << ", " << p.z << ", " << p.w << "]"; }
-std::ostream& operator<<(std::ostream& os, const MMatrix& m)
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MVector& v) { return os << "[" << v.x << ", " << v.y << ", " << v.z << "]"; }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MFloatVector& v) { return os << "[" << v.x << ", " << v.y << ", " << v.z << "]"; }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MPoint& p) { return os << "[" << p.x << ", " << p.y << ", " << p.z << ", " << p.w << "]"; }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MFloatPoint& p) { return os << "[" << p.x << ", " << p.y << ", " << p.z << ", " << p.w << "]"; }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MMatrix& m)
 {
     os << "[";
     for (int i = 0; i < 4; ++i)
@@ -395,7 +394,7 @@ std::ostream& operator<<(std::ostream& os, const MMatrix& m)
     }
     return os << "]";
 }
-std::ostream& operator<<(std::ostream& os, const MFloatMatrix& m)
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MFloatMatrix& m)
 {
     os << "[";
     for (int i = 0; i < 4; ++i)
@@ -416,16 +415,16 @@ std::ostream& printArray(std::ostream& os, const A& a)
     return os << "]";
 }
 } // namespace
-std::ostream& operator<<(std::ostream& os, const MIntArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MUintArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MFloatArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MDoubleArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MStringArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MVectorArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MFloatVectorArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MPointArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MFloatPointArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MObjectArray& a)
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MIntArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MUintArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MFloatArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MDoubleArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MStringArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MVectorArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MFloatVectorArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MPointArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MFloatPointArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MObjectArray& a)
 {
     return os << "[" << a.length() << " objects]";
 }

@@ -8,6 +8,7 @@
 #include "core/HostState.h"
 #include "render/RenderState.h"
 
+MAYA_NAMESPACE_OPEN
 namespace MHWRender {
 
 namespace {
@@ -107,7 +108,11 @@ MShaderInstance::ParameterType MShaderInstance::parameterType(const MString& par
 }
 
 bool MShaderInstance::isTransparent() const { return m_transparent; }
-void MShaderInstance::setIsTransparent(bool value) { m_transparent = value; }
+MStatus MShaderInstance::setIsTransparent(bool value)
+{
+    m_transparent = value;
+    return MS::kSuccess;
+}
 
 MShaderInstance* MShaderInstance::clone() const { return new MShaderInstance(*this); }
 
@@ -142,3 +147,4 @@ void MShaderManager::releaseShader(MShaderInstance* shader) const
 }
 
 } // namespace MHWRender
+MAYA_NAMESPACE_CLOSE
