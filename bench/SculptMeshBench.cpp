@@ -2,6 +2,7 @@
 // subdivision and delta subdivision.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -162,3 +163,51 @@ static void BM_SubdivideDeltas4Levels250K(benchmark::State& state)
 BENCHMARK(BM_SubdivideDeltas4Levels250K)->Unit(benchmark::kMillisecond);
 
 
+
+namespace {
+
+// A triangle mesh (a triangulated grid of side x side quads) subdivided once, numbered as a
+// standard Catmull-Clark refiner numbers it (face points, edge points, then vertex points), or
+// with its vertices renumbered at random.
+enum class Numbering
+{
+    kRefiner,       // face points, edge points, vertex points
+    kVertexPoints,  // vertex points (valence 6 here) first, then face and edge points
+    kRandom
+};
+
+std::shared_ptr<Mesh> refinedTriangleLevel(unsigned side, Numbering numbering)
+{
+    const polyfix::Subdivided sub = polyfix::catmullClark(polyfix::triangleGrid(side, side));
+    polyfix::PolyMesh fine = numbering == Numbering::kVertexPoints ? sub.mesh : polyfix::refinerNumbered(sub);
+    if (numbering == Numbering::kRandom)
+    {
+        std::vector<unsigned> order(fine.numVertices());
+        for (unsigned i = 0; i < order.size(); ++i) order[i] = i;
+        std::shuffle(order.begin(), order.end(), std::mt19937(11));
+        fine = polyfix::renumbered(fine, order);
+    }
+    return levelfix::makeLevel(fine);
+}
+
+// 38 x 38 quads: 8,817 vertices after one step; 207 x 207: 257,094.
+void wireframeSides(benchmark::internal::Benchmark* b)
+{
+    for (int side : {38, 207}) b->Arg(side);
+}
+
+} // namespace
+
+static void runWireframe(benchmark::State& state, Numbering numbering)
+{
+    const auto mesh = refinedTriangleLevel(static_cast<unsigned>(state.range(0)), numbering);
+    for (auto _ : state) mesh->buildWireframe(mesh->m_visibility);
+    state.counters["vertices"] = double(mesh->m_pointsA.size() / 3);
+    state.counters["edges"] = double(mesh->m_wireframeIndices.size() / 2);
+}
+static void BM_WireframeRefinerNumbered(benchmark::State& state) { runWireframe(state, Numbering::kRefiner); }
+static void BM_WireframeVertexPointsFirst(benchmark::State& state) { runWireframe(state, Numbering::kVertexPoints); }
+static void BM_WireframeRandomNumbered(benchmark::State& state) { runWireframe(state, Numbering::kRandom); }
+BENCHMARK(BM_WireframeRefinerNumbered)->Apply(wireframeSides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WireframeVertexPointsFirst)->Apply(wireframeSides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WireframeRandomNumbered)->Apply(wireframeSides)->Unit(benchmark::kMillisecond);

@@ -197,49 +197,14 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
 void Mesh::buildWireframe(const std::vector<bool>& mask)
 {
     m_wireframeIndices.clear();
-    // Edges seen so far, as (smaller << 32 | larger) keys in an open-addressing table with four
-    // slots per vertex; probing starts at the smaller end's slots, so lookups follow the
-    // vertex order instead of scattering over the table. The all-ones key marks a free slot.
-    // A mesh with many edges per vertex (non-manifold fans) doubles the table before it fills,
-    // so probing always ends.
-    const std::uint64_t kFree = ~std::uint64_t(0);
-    size_t capacity = 16;
-    while (capacity < 4 * mask.size()) capacity <<= 1;
-    std::vector<std::uint64_t> seen(capacity, kFree);
-    size_t slotMask = capacity - 1;
-    size_t stored = 0;
-    auto home = [&slotMask](std::uint64_t key) {
-        return (4 * static_cast<size_t>(key >> 32) + (static_cast<size_t>(key) & 3u)) & slotMask;
-    };
-    auto insert = [&](unsigned int a, unsigned int b) {
-        const std::uint64_t key = (static_cast<std::uint64_t>(a) << 32) | b;
-        size_t slot = home(key);
-        while (seen[slot] != kFree)
-        {
-            if (seen[slot] == key) return false;
-            slot = (slot + 1) & slotMask;
-        }
-        if (4 * (stored + 1) > 3 * seen.size())
-        {
-            std::vector<std::uint64_t> old(2 * seen.size(), kFree);
-            old.swap(seen);
-            slotMask = seen.size() - 1;
-            for (const std::uint64_t k : old)
-            {
-                if (k == kFree) continue;
-                size_t s = home(k);
-                while (seen[s] != kFree) s = (s + 1) & slotMask;
-                seen[s] = k;
-            }
-            slot = home(key);
-            while (seen[slot] != kFree) slot = (slot + 1) & slotMask;
-        }
-        seen[slot] = key;
-        ++stored;
-        return true;
-    };
+    // Each edge is filed under its smaller end: the visible polygon edges are listed in walk
+    // order, counted and grouped per smaller end, and the first listing of a pair within its
+    // group marks its first occurrence. Nothing probes, so the cost does not depend on how the
+    // vertices are numbered.
+    const size_t n = mask.size();
     auto visible = [&mask](unsigned int v) { return v < mask.size() && mask[v]; };
-    m_wireframeIndices.reserve(m_faceConnects.size());
+    std::vector<std::uint64_t> occurrences;  // smaller << 32 | larger, in walk order
+    occurrences.reserve(m_faceConnects.size());
     size_t offset = 0;
     for (const unsigned int k : m_faceCounts)
     {
@@ -247,14 +212,47 @@ void Mesh::buildWireframe(const std::vector<bool>& mask)
         for (unsigned int i = 0; i < k; ++i)
         {
             unsigned int a = m_faceConnects[offset + i];
-            unsigned int b = m_faceConnects[offset + (i + 1) % k];
+            unsigned int b = m_faceConnects[offset + (i + 1 == k ? 0 : i + 1)];
             if (!visible(a) || !visible(b)) continue;
             if (b < a) std::swap(a, b);
-            if (!insert(a, b)) continue;
-            m_wireframeIndices.push_back(a);
-            m_wireframeIndices.push_back(b);
+            occurrences.push_back((static_cast<std::uint64_t>(a) << 32) | b);
         }
         offset += k;
+    }
+
+    std::vector<unsigned int> start(n + 1, 0);
+    for (const std::uint64_t e : occurrences) ++start[(e >> 32) + 1];
+    for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
+    // Per smaller end, its larger ends with their places in the walk, in walk order.
+    std::vector<std::pair<unsigned int, unsigned int>> grouped(occurrences.size());
+    {
+        std::vector<unsigned int> cursor(start.begin(), start.end() - 1);
+        for (size_t k = 0; k < occurrences.size(); ++k)
+        {
+            const std::uint64_t e = occurrences[k];
+            grouped[cursor[e >> 32]++] = {static_cast<unsigned int>(e), static_cast<unsigned int>(k)};
+        }
+    }
+    const unsigned int kUnseen = ~0u;
+    std::vector<unsigned int> seenUnder(n, kUnseen);
+    std::vector<char> first(occurrences.size(), 0);
+    size_t edges = 0;
+    for (size_t a = 0; a < n; ++a)
+        for (unsigned int g = start[a]; g < start[a + 1]; ++g)
+        {
+            const unsigned int b = grouped[g].first;
+            if (seenUnder[b] == a) continue;
+            seenUnder[b] = static_cast<unsigned int>(a);
+            first[grouped[g].second] = 1;
+            ++edges;
+        }
+
+    m_wireframeIndices.reserve(2 * edges);
+    for (size_t k = 0; k < occurrences.size(); ++k)
+    {
+        if (!first[k]) continue;
+        m_wireframeIndices.push_back(static_cast<unsigned int>(occurrences[k] >> 32));
+        m_wireframeIndices.push_back(static_cast<unsigned int>(occurrences[k]));
     }
 }
 
