@@ -3,11 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 
 #include "../tests/plugin/Mesh/LevelFixtures.h"
 #include "Mesh/Mesh.h"
+#include "Mesh/MeshExtractor.h"
+#include "mesh/MeshData.h"
+#include "mesh/MeshTopology.h"
+#include "mesh/Primitives.h"
 #include "Mesh/MultiMesh/MultiMesh.h"
 #include "Mesh/MultiMesh/ReverseSubdivision.h"
 
@@ -211,3 +216,152 @@ static void BM_WireframeRandomNumbered(benchmark::State& state) { runWireframe(s
 BENCHMARK(BM_WireframeRefinerNumbered)->Apply(wireframeSides)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WireframeVertexPointsFirst)->Apply(wireframeSides)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WireframeRandomNumbered)->Apply(wireframeSides)->Unit(benchmark::kMillisecond);
+
+// ---- Sculpt level built from a host mesh ------------------------------------------------------
+
+namespace {
+
+// Host planes of 62.5k, 250k and 1M vertices (side length in vertices).
+void levelSides(benchmark::internal::Benchmark* b)
+{
+    for (int side : {250, 500, 1000}) b->Arg(side);
+}
+
+std::shared_ptr<hostimpl::MeshDataImpl> hostPlane(int side)
+{
+    auto data = hostimpl::makePlaneMesh(10.0, 10.0, side - 1, side - 1);
+    hostimpl::meshTopology(*data->geometry);  // the host's own topology, built once
+    return data;
+}
+
+} // namespace
+
+// What the shape does at its first compute: the mesh extraction and the level made from it.
+// The level's destruction is timed apart.
+static void BM_SculptLevelBuild(benchmark::State& state)
+{
+    const auto data = hostPlane(static_cast<int>(state.range(0)));
+    MObject meshObject(data);
+    double destroySeconds = 0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<float> points;
+        std::vector<unsigned int> connects, counts, triangles;
+        std::vector<std::vector<unsigned int>> rings, faces;
+        MeshExtractor::extract(meshObject, points, connects, counts, triangles, rings, faces);
+        auto level = std::make_shared<Mesh>(points, connects, counts, rings, faces);
+        const auto t1 = std::chrono::steady_clock::now();
+        level.reset();
+        const auto t2 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        destroySeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["vertices"] = double(data->geometry->points.size());
+    state.counters["destroy ms"] = 1e3 * destroySeconds / double(state.iterations());
+}
+BENCHMARK(BM_SculptLevelBuild)->Apply(levelSides)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Floor: the same tables (polygons, rings, vertex faces, fan triangles and their per-vertex
+// lists, wireframe, normals, springs) built from the mesh's flat arrays into flat per-vertex
+// lists (offsets and values), one thread.
+static void BM_Floor_SculptLevelFlat(benchmark::State& state)
+{
+    const auto data = hostPlane(static_cast<int>(state.range(0)));
+    const auto& g = *data->geometry;
+    const unsigned n = static_cast<unsigned>(g.points.size());
+    const std::vector<int>& connects = g.faceConnects;
+    const std::vector<int>& counts = g.faceCounts;
+    const unsigned nf = static_cast<unsigned>(counts.size());
+    struct Lists
+    {
+        std::vector<unsigned> start, values;
+    };
+    // Per-vertex lists from (vertex, value) pairs produced twice by `each`.
+    auto group = [n](Lists& l, auto&& each) {
+        l.start.assign(n + 1, 0);
+        each([&](unsigned v, unsigned) { ++l.start[v + 1]; });
+        for (unsigned v = 0; v < n; ++v) l.start[v + 1] += l.start[v];
+        l.values.resize(l.start[n]);
+        std::vector<unsigned> cursor(l.start.begin(), l.start.end() - 1);
+        each([&](unsigned v, unsigned x) { l.values[cursor[v]++] = x; });
+    };
+    for (auto _ : state)
+    {
+        std::vector<float> points(3 * size_t(n));
+        for (unsigned i = 0; i < n; ++i)
+        {
+            points[3 * i] = g.points[i].x;
+            points[3 * i + 1] = g.points[i].y;
+            points[3 * i + 2] = g.points[i].z;
+        }
+        std::vector<unsigned> faceStart(nf + 1, 0), corners(connects.begin(), connects.end());
+        for (unsigned f = 0; f < nf; ++f) faceStart[f + 1] = faceStart[f] + unsigned(counts[f]);
+        Lists vertexFaces, rings, vertexTriangles, springs;
+        group(vertexFaces, [&](auto&& add) {
+            for (unsigned f = 0; f < nf; ++f)
+                for (unsigned k = faceStart[f]; k < faceStart[f + 1]; ++k) add(corners[k], f);
+        });
+        group(rings, [&](auto&& add) {
+            for (unsigned f = 0; f < nf; ++f)
+                for (unsigned k = faceStart[f]; k < faceStart[f + 1]; ++k)
+                    add(corners[k], corners[k == faceStart[f] ? faceStart[f + 1] - 1 : k - 1]);
+        });
+        std::vector<unsigned> triangles;
+        triangles.reserve(3 * (corners.size() - 2 * nf));
+        for (unsigned f = 0; f < nf; ++f)
+            for (unsigned k = faceStart[f] + 2; k < faceStart[f + 1]; ++k)
+                triangles.insert(triangles.end(), {corners[faceStart[f]], corners[k - 1], corners[k]});
+        group(vertexTriangles, [&](auto&& add) {
+            for (unsigned t = 0; 3 * t < triangles.size(); ++t)
+                for (int c = 0; c < 3; ++c) add(triangles[3 * t + c], t);
+        });
+        Lists edges;
+        group(edges, [&](auto&& add) {
+            for (unsigned f = 0; f < nf; ++f)
+                for (unsigned k = faceStart[f]; k < faceStart[f + 1]; ++k)
+                {
+                    const unsigned a = corners[k], b = corners[k + 1 == faceStart[f + 1] ? faceStart[f] : k + 1];
+                    add(std::min(a, b), std::max(a, b));
+                }
+        });
+        std::vector<unsigned> seen(n, ~0u), wireframe;
+        wireframe.reserve(2 * edges.values.size() / 2 + 2);
+        for (unsigned a = 0; a < n; ++a)
+            for (unsigned k = edges.start[a]; k < edges.start[a + 1]; ++k)
+                if (seen[edges.values[k]] != a)
+                {
+                    seen[edges.values[k]] = a;
+                    wireframe.insert(wireframe.end(), {a, edges.values[k]});
+                }
+        std::vector<float> normals(3 * size_t(n), 0.0f);
+        for (unsigned t = 0; 3 * t < triangles.size(); ++t)
+        {
+            const unsigned a = triangles[3 * t], b = triangles[3 * t + 1], c = triangles[3 * t + 2];
+            const Eigen::Vector3f pa(points.data() + 3 * a);
+            const Eigen::Vector3f cr = (Eigen::Vector3f(points.data() + 3 * b) - pa).cross(Eigen::Vector3f(points.data() + 3 * c) - pa);
+            for (unsigned v : {a, b, c}) Eigen::Map<Eigen::Vector3f>(normals.data() + 3 * v) += cr;
+        }
+        for (unsigned v = 0; v < n; ++v)
+        {
+            Eigen::Map<Eigen::Vector3f> nv(normals.data() + 3 * v);
+            const float len = nv.norm();
+            nv /= len < 1e-8f ? 1.0f : len;
+        }
+        group(springs, [&](auto&& add) {
+            for (unsigned f = 0; f < nf; ++f)
+                if (counts[f] == 4)
+                {
+                    const unsigned* q = corners.data() + faceStart[f];
+                    add(q[0], q[2]), add(q[2], q[0]), add(q[1], q[3]), add(q[3], q[1]);
+                }
+            for (unsigned v = 0; v < n; ++v)
+                for (unsigned k = rings.start[v]; k < rings.start[v + 1]; ++k) add(v, rings.values[k]);
+        });
+        benchmark::DoNotOptimize(normals.data());
+        benchmark::DoNotOptimize(wireframe.data());
+        benchmark::DoNotOptimize(springs.values.data());
+    }
+    state.counters["vertices"] = double(n);
+}
+BENCHMARK(BM_Floor_SculptLevelFlat)->Apply(levelSides)->Unit(benchmark::kMillisecond)->UseRealTime();

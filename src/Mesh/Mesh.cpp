@@ -83,6 +83,13 @@ inline Eigen::Vector3f normalised(const Eigen::Vector3f& v)
 Mesh::Mesh(const std::vector<float>& points, const std::vector<unsigned int>& faceConnects,
            const std::vector<unsigned int>& faceCounts, const std::vector<std::vector<unsigned int>>& vertexNeighbors,
            const std::vector<std::vector<unsigned int>>& vertexFaces)
+    : Mesh(std::vector<float>(points), std::vector<unsigned int>(faceConnects), std::vector<unsigned int>(faceCounts),
+           std::vector<std::vector<unsigned int>>(vertexNeighbors), std::vector<std::vector<unsigned int>>(vertexFaces))
+{
+}
+
+Mesh::Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects, std::vector<unsigned int>&& faceCounts,
+           std::vector<std::vector<unsigned int>>&& vertexNeighbors, std::vector<std::vector<unsigned int>>&& vertexFaces)
     : m_usePointsB(false)
 {
     if (points.empty() || faceConnects.empty() || faceCounts.empty() || points.size() % 3 != 0)
@@ -120,16 +127,16 @@ Mesh::Mesh(const std::vector<float>& points, const std::vector<unsigned int>& fa
 
     m_vertexColors.assign(4 * n, 0.0f);
     m_freezeWeights.assign(n, 1.0f);
-    m_faceConnects = faceConnects;
-    m_faceCounts = faceCounts;
-    m_vertexNeighbors = vertexNeighbors;
-    m_vertexFaces = vertexFaces;
+    m_faceConnects = std::move(faceConnects);
+    m_faceCounts = std::move(faceCounts);
+    m_vertexNeighbors = std::move(vertexNeighbors);
+    m_vertexFaces = std::move(vertexFaces);
     indicesOnLowerLevel.assign(n, -1);
     m_subdTags.assign(n, kNone);
     m_faces = std::move(faces);
 
-    m_pointsA = points;
     m_pointsB = points;
+    m_pointsA = std::move(points);
     m_normals.assign(3 * n, 0.0f);
 
     setVisibility(std::vector<bool>(n, true));
@@ -151,6 +158,7 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
     }
     m_visibility = visibility;
     m_triangles.clear();
+    m_triangles.reserve(3 * m_faceConnects.size());
 
     unsigned int triangulated = 0;
     for (const auto& face : m_faces)
@@ -181,8 +189,16 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
         }
     }
 
-    m_vertexTriangles.assign(n, {});
+    // Each list is sized once from a count (and keeps its storage when the visibility changes).
     const unsigned int numTriangles = static_cast<unsigned int>(m_triangles.size() / 3);
+    std::vector<unsigned int> perVertex(n, 0);
+    for (const unsigned int v : m_triangles) ++perVertex[v];
+    m_vertexTriangles.resize(n);
+    for (size_t v = 0; v < n; ++v)
+    {
+        m_vertexTriangles[v].clear();
+        m_vertexTriangles[v].reserve(perVertex[v]);
+    }
     for (unsigned int t = 0; t < numTriangles; ++t)
     {
         m_vertexTriangles[m_triangles[3 * t]].push_back(t);
@@ -337,45 +353,53 @@ bool Mesh::buildSprings()
 {
     if (m_pointsA.size() < 3 || m_faces.empty()) return false;
     const size_t n = m_pointsA.size() / 3;
-    m_springs.assign(n, {});
 
-    for (const auto& f : m_faces)
-    {
-        if (f.size() != 4) continue;
-        m_springs[f[0]].push_back(f[2]);
-        m_springs[f[2]].push_back(f[0]);
-        m_springs[f[1]].push_back(f[3]);
-        m_springs[f[3]].push_back(f[1]);
-    }
-    for (size_t i = 0; i < n && i < m_vertexNeighbors.size(); ++i)
-        m_springs[i].insert(m_springs[i].end(), m_vertexNeighbors[i].begin(), m_vertexNeighbors[i].end());
+    // Every partner in list order: quad diagonals, edge neighbours, bend partners.
+    auto partners = [this, n](auto&& add) {
+        for (const auto& f : m_faces)
+        {
+            if (f.size() != 4) continue;
+            add(f[0], f[2]);
+            add(f[2], f[0]);
+            add(f[1], f[3]);
+            add(f[3], f[1]);
+        }
+        for (size_t i = 0; i < n && i < m_vertexNeighbors.size(); ++i)
+            for (const unsigned int w : m_vertexNeighbors[i]) add(static_cast<unsigned int>(i), w);
 
-    auto boundaryLike = [this](unsigned int v) {
-        return m_vertexNeighbors[v].size() != m_vertexFaces[v].size();
+        auto boundaryLike = [this](unsigned int v) {
+            return m_vertexNeighbors[v].size() != m_vertexFaces[v].size();
+        };
+        for (size_t j = 0; j < n && j < m_vertexNeighbors.size(); ++j)
+        {
+            const auto& ring = m_vertexNeighbors[j];
+            if (ring.size() == 4)
+            {
+                add(ring[0], ring[2]);
+                add(ring[2], ring[0]);
+                add(ring[1], ring[3]);
+                add(ring[3], ring[1]);
+            }
+            else if (ring.size() == 3)
+            {
+                const bool ba = boundaryLike(ring[0]);
+                const bool bb = boundaryLike(ring[1]);
+                const bool bc = boundaryLike(ring[2]);
+                if (int(ba) + int(bb) + int(bc) != 2) continue;
+                unsigned int x = ring[0], y = ring[1];
+                if (!ba) x = ring[2];
+                else if (!bb) y = ring[2];
+                add(x, y);
+                add(y, x);
+            }
+        }
     };
-    for (size_t j = 0; j < n && j < m_vertexNeighbors.size(); ++j)
-    {
-        const auto& ring = m_vertexNeighbors[j];
-        if (ring.size() == 4)
-        {
-            m_springs[ring[0]].push_back(ring[2]);
-            m_springs[ring[2]].push_back(ring[0]);
-            m_springs[ring[1]].push_back(ring[3]);
-            m_springs[ring[3]].push_back(ring[1]);
-        }
-        else if (ring.size() == 3)
-        {
-            const bool ba = boundaryLike(ring[0]);
-            const bool bb = boundaryLike(ring[1]);
-            const bool bc = boundaryLike(ring[2]);
-            if (int(ba) + int(bb) + int(bc) != 2) continue;
-            unsigned int x = ring[0], y = ring[1];
-            if (!ba) x = ring[2];
-            else if (!bb) y = ring[2];
-            m_springs[x].push_back(y);
-            m_springs[y].push_back(x);
-        }
-    }
+    // Counted first, so each list is allocated once at its final size.
+    std::vector<unsigned int> count(n, 0);
+    partners([&count](unsigned int v, unsigned int) { ++count[v]; });
+    m_springs.assign(n, {});
+    for (size_t v = 0; v < n; ++v) m_springs[v].reserve(count[v]);
+    partners([this](unsigned int v, unsigned int w) { m_springs[v].push_back(w); });
     return true;
 }
 

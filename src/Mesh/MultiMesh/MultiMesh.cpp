@@ -1,7 +1,9 @@
 #include "Mesh/MultiMesh/MultiMesh.h"
 
+
 #include <maya/MGlobal.h>
 #include <maya/MString.h>
+#include <utility>
 
 #include "Mesh/MultiMesh/ReverseSubdivision.h"
 #include "Mesh/MultiMesh/SubdivideDeltas.h"
@@ -161,7 +163,9 @@ MStatus MultiMesh::reverseSubdivision()
         MGlobal::displayError("Failed to build ring data and triangle indices.");
         return MS::kFailure;
     }
-    m_levels.insert(m_levels.begin(), std::make_shared<Mesh>(points, connects, counts, rings, vertexFaces));
+    m_levels.insert(m_levels.begin(), std::make_shared<Mesh>(std::move(points), std::move(connects),
+                                                              std::move(counts), std::move(rings),
+                                                              std::move(vertexFaces)));
     m_currentLevel = 0;
     showAllFaces();
     return MS::kSuccess;
