@@ -8,6 +8,10 @@
 #include <limits>
 #include <utility>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+
 #include "Utils/EigenUtils.h"
 
 namespace tovrik {
@@ -144,8 +148,8 @@ Mesh::Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects
     m_vertexStamps.assign(n, 0);
     m_triangleStamps.assign(m_triangles.size() / 3, 0);
 
-    computeNormals();
-    buildSprings();
+    // Independent: normals from the triangles, springs from the polygons and rings.
+    tbb::parallel_invoke([this] { computeNormals(); }, [this] { buildSprings(); });
 }
 
 unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
@@ -199,14 +203,17 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
         m_vertexTriangles[v].clear();
         m_vertexTriangles[v].reserve(perVertex[v]);
     }
-    for (unsigned int t = 0; t < numTriangles; ++t)
-    {
-        m_vertexTriangles[m_triangles[3 * t]].push_back(t);
-        m_vertexTriangles[m_triangles[3 * t + 1]].push_back(t);
-        m_vertexTriangles[m_triangles[3 * t + 2]].push_back(t);
-    }
-
-    buildWireframe(m_visibility);
+    // The per-vertex lists and the wireframe read the same tables and write apart.
+    tbb::parallel_invoke(
+        [&] {
+            for (unsigned int t = 0; t < numTriangles; ++t)
+            {
+                m_vertexTriangles[m_triangles[3 * t]].push_back(t);
+                m_vertexTriangles[m_triangles[3 * t + 1]].push_back(t);
+                m_vertexTriangles[m_triangles[3 * t + 2]].push_back(t);
+            }
+        },
+        [&] { buildWireframe(m_visibility); });
     return triangulated;
 }
 
@@ -279,28 +286,66 @@ MStatus Mesh::computeNormals()
 
     const std::vector<float>& p = activePoints();
     const size_t n = m_pointsA.size() / 3;
-    m_normals.assign(3 * n, 0.0f);
     const size_t numTriangles = m_triangles.size() / 3;
-    for (size_t t = 0; t < numTriangles; ++t)
+
+    // With the per-vertex triangle lists in step with the triangles, every vertex sums its own
+    // triangles' cross products in triangle order (the order a walk over the triangles adds
+    // them), so vertices go in parallel with the same sums.
+    bool inStep = m_vertexTriangles.size() == n;
+    if (inStep)
     {
-        const unsigned int a = m_triangles[3 * t];
-        const unsigned int b = m_triangles[3 * t + 1];
-        const unsigned int c = m_triangles[3 * t + 2];
-        const Eigen::Vector3f cr = triangleCross(p, a, b, c);
-        for (const unsigned int v : {a, b, c})
+        size_t listed = 0;
+        for (const auto& list : m_vertexTriangles) listed += list.size();
+        inStep = listed == 3 * numTriangles;
+    }
+    if (!inStep)
+    {
+        m_normals.assign(3 * n, 0.0f);
+        for (size_t t = 0; t < numTriangles; ++t)
         {
-            m_normals[3 * v] += cr.x();
-            m_normals[3 * v + 1] += cr.y();
-            m_normals[3 * v + 2] += cr.z();
+            const unsigned int a = m_triangles[3 * t];
+            const unsigned int b = m_triangles[3 * t + 1];
+            const unsigned int c = m_triangles[3 * t + 2];
+            const Eigen::Vector3f cr = triangleCross(p, a, b, c);
+            for (const unsigned int v : {a, b, c})
+            {
+                m_normals[3 * v] += cr.x();
+                m_normals[3 * v + 1] += cr.y();
+                m_normals[3 * v + 2] += cr.z();
+            }
         }
+        for (size_t v = 0; v < n; ++v)
+        {
+            const Eigen::Vector3f nv = normalised(pointAt(m_normals, static_cast<unsigned int>(v)));
+            m_normals[3 * v] = nv.x();
+            m_normals[3 * v + 1] = nv.y();
+            m_normals[3 * v + 2] = nv.z();
+        }
+        return MS::kSuccess;
     }
-    for (size_t v = 0; v < n; ++v)
-    {
-        const Eigen::Vector3f nv = normalised(pointAt(m_normals, static_cast<unsigned int>(v)));
-        m_normals[3 * v] = nv.x();
-        m_normals[3 * v + 1] = nv.y();
-        m_normals[3 * v + 2] = nv.z();
-    }
+
+    m_triangleCross.resize(numTriangles);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, numTriangles, 8192), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t t = r.begin(); t < r.end(); ++t)
+            m_triangleCross[t] = triangleCross(p, m_triangles[3 * t], m_triangles[3 * t + 1], m_triangles[3 * t + 2]);
+    });
+    m_normals.resize(3 * n);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 8192), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t v = r.begin(); v < r.end(); ++v)
+        {
+            float x = 0.0f, y = 0.0f, z = 0.0f;
+            for (const unsigned int t : m_vertexTriangles[v])
+            {
+                x += m_triangleCross[t].x();
+                y += m_triangleCross[t].y();
+                z += m_triangleCross[t].z();
+            }
+            const Eigen::Vector3f nv = normalised(Eigen::Vector3f(x, y, z));
+            m_normals[3 * v] = nv.x();
+            m_normals[3 * v + 1] = nv.y();
+            m_normals[3 * v + 2] = nv.z();
+        }
+    });
     return MS::kSuccess;
 }
 

@@ -84,6 +84,9 @@ public:
 
 private:
     void buildAccel();
+
+    // Per-triangle cross products of the last full normal pass, kept for the next one.
+    std::vector<Eigen::Vector3f> m_triangleCross;
 };
 
 } // namespace tovrik
