@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -365,3 +366,193 @@ static void BM_Floor_SculptLevelFlat(benchmark::State& state)
     state.counters["vertices"] = double(n);
 }
 BENCHMARK(BM_Floor_SculptLevelFlat)->Apply(levelSides)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Reverse subdivision and delta subdivision at three sizes --------------------------------
+
+namespace {
+
+// Grids of 16, 31 and 62 quads a side subdivided four times: 66,049, 247,009 and 986,049
+// vertices on the finest level, every coarser level recovered by reverse subdivision.
+void pyramidBases(benchmark::internal::Benchmark* b)
+{
+    for (int side : {16, 31, 62}) b->Arg(side);
+}
+
+MultiMesh& pyramidOf(int side)
+{
+    static std::map<int, MultiMesh> made;
+    auto found = made.find(side);
+    if (found == made.end())
+        found = made.emplace(side, levelfix::pyramid(polyfix::grid(unsigned(side), unsigned(side), float(side)), 4)).first;
+    return found->second;
+}
+
+// The exact linear map of one delta subdivision step, row per fine vertex: the same rules with
+// the coarse deltas as unknowns, composed once.
+struct Stencil
+{
+    std::vector<unsigned> start{0};
+    std::vector<unsigned> column;
+    std::vector<float> weight;
+};
+
+using SparseRow = std::vector<std::pair<unsigned, float>>;
+
+void addScaled(SparseRow& to, const SparseRow& from, float s)
+{
+    for (const auto& e : from) to.emplace_back(e.first, e.second * s);
+}
+
+void compact(SparseRow& row)
+{
+    std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    SparseRow out;
+    for (const auto& e : row)
+        if (!out.empty() && out.back().first == e.first)
+            out.back().second += e.second;
+        else
+            out.push_back(e);
+    row.swap(out);
+}
+
+Stencil stencilOf(const Mesh& fine)
+{
+    const size_t n = fine.m_subdTags.size();
+    const auto& tags = fine.m_subdTags;
+    const auto& lower = fine.indicesOnLowerLevel;
+    std::vector<SparseRow> rows(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (tags[i] != kFacePoint) continue;
+        unsigned count = 0;
+        for (unsigned p : fine.m_vertexFaces[i])
+            for (unsigned v : fine.m_faces[p])
+                if (tags[v] == kVertexPoint) rows[i].emplace_back(unsigned(lower[v]), 1.0f), ++count;
+        for (auto& e : rows[i]) e.second /= float(count);
+        compact(rows[i]);
+    }
+    for (size_t j = 0; j < n; ++j)
+    {
+        if (tags[j] != kEdgePoint) continue;
+        unsigned count = 0;
+        for (unsigned d : fine.m_vertexNeighbors[j])
+        {
+            if (tags[d] == kVertexPoint)
+                rows[j].emplace_back(unsigned(lower[d]), 1.0f);
+            else if (tags[d] == kFacePoint)
+                addScaled(rows[j], rows[d], 1.0f);
+            else
+                continue;
+            ++count;
+        }
+        for (auto& e : rows[j]) e.second /= float(count);
+        compact(rows[j]);
+    }
+    for (size_t k = 0; k < n; ++k)
+    {
+        if (tags[k] != kVertexPoint) continue;
+        const size_t m = fine.m_vertexFaces[k].size(), r = fine.m_vertexNeighbors[k].size();
+        SparseRow row;
+        if (m == r && m > 0)
+        {
+            SparseRow f;
+            unsigned fc = 0;
+            for (unsigned p : fine.m_vertexFaces[k])
+                for (unsigned v : fine.m_faces[p])
+                    if (tags[v] == kFacePoint) addScaled(f, rows[v], 1.0f), ++fc;
+            addScaled(row, f, 1.0f / float(fc) / float(m));
+            for (unsigned d : fine.m_vertexNeighbors[k]) addScaled(row, rows[d], 2.0f / float(r) / float(m));
+            row.emplace_back(unsigned(lower[k]), (float(m) - 3.0f) / float(m));
+        }
+        else if (r > 0)
+        {
+            unsigned count = 0;
+            for (unsigned d : fine.m_vertexNeighbors[k])
+                if (fine.m_vertexFaces[d].size() != fine.m_vertexNeighbors[d].size()) ++count;
+            for (unsigned d : fine.m_vertexNeighbors[k])
+                if (fine.m_vertexFaces[d].size() != fine.m_vertexNeighbors[d].size())
+                    addScaled(row, rows[d], 1.0f / float(count));
+        }
+        compact(row);
+        rows[k].swap(row);
+    }
+    Stencil s;
+    for (const auto& row : rows)
+    {
+        for (const auto& e : row) s.column.push_back(e.first), s.weight.push_back(e.second);
+        s.start.push_back(unsigned(s.column.size()));
+    }
+    return s;
+}
+
+} // namespace
+
+// One new coarser level under the finest level: classification, the check that the coarse
+// mesh subdivides back to it, its rings through a temporary host mesh, the new level, and
+// fresh normals on both levels.
+static void BM_ReverseSubdivisionFinest(benchmark::State& state)
+{
+    MultiMesh mm;
+    mm.m_levels.push_back(pyramidOf(int(state.range(0))).m_levels.back());
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(mm.reverseSubdivision());
+        state.PauseTiming();
+        mm.m_levels.erase(mm.m_levels.begin());
+        mm.m_currentLevel = 0;
+        state.ResumeTiming();
+    }
+    state.counters["fine vertices"] = double(mm.m_levels.back()->m_pointsA.size() / 3);
+}
+BENCHMARK(BM_ReverseSubdivisionFinest)->Apply(pyramidBases)->Unit(benchmark::kMillisecond);
+
+// A stroke on the coarsest level carried up four levels.
+static void BM_SubdivideDeltas4Levels(benchmark::State& state)
+{
+    MultiMesh& mm = pyramidOf(int(state.range(0)));
+    mm.m_currentLevel = 0;
+    const std::vector<float> coarse(mm.m_levels[0]->m_pointsA.size(), 0.1f);
+    std::vector<float> deltas;
+    for (auto _ : state)
+    {
+        deltas = coarse;
+        benchmark::DoNotOptimize(mm.subdivideDeltas(deltas));
+    }
+    state.counters["fine vertices"] = double(mm.m_levels.back()->m_pointsA.size() / 3);
+}
+BENCHMARK(BM_SubdivideDeltas4Levels)->Apply(pyramidBases)->Unit(benchmark::kMillisecond);
+
+// Floor: the same four steps as exact sparse stencils (built once), applied level by level
+// on one thread.
+static void BM_Floor_SubdivideDeltasStencils(benchmark::State& state)
+{
+    MultiMesh& mm = pyramidOf(int(state.range(0)));
+    std::vector<Stencil> stencils;
+    for (size_t l = 1; l < mm.m_levels.size(); ++l) stencils.push_back(stencilOf(*mm.m_levels[l]));
+    const std::vector<float> coarse(mm.m_levels[0]->m_pointsA.size(), 0.1f);
+    std::vector<float> a, b;
+    for (auto _ : state)
+    {
+        a = coarse;
+        for (const Stencil& s : stencils)
+        {
+            const size_t rows = s.start.size() - 1;
+            b.assign(3 * rows, 0.0f);
+            for (size_t i = 0; i < rows; ++i)
+            {
+                float x = 0, y = 0, z = 0;
+                for (unsigned k = s.start[i]; k < s.start[i + 1]; ++k)
+                {
+                    const float w = s.weight[k];
+                    const float* c = a.data() + 3 * size_t(s.column[k]);
+                    x += w * c[0], y += w * c[1], z += w * c[2];
+                }
+                b[3 * i] = x, b[3 * i + 1] = y, b[3 * i + 2] = z;
+            }
+            a.swap(b);
+        }
+        benchmark::DoNotOptimize(a.data());
+    }
+    state.counters["fine vertices"] = double(a.size() / 3);
+}
+BENCHMARK(BM_Floor_SubdivideDeltasStencils)->Apply(pyramidBases)->Unit(benchmark::kMillisecond);
