@@ -25,13 +25,17 @@ ReverseSubdivision::~ReverseSubdivision() = default;
 
 void ReverseSubdivision::buildFaces()
 {
-    m_polygons.clear();
-    m_polygons.reserve(m_faceCounts.size());
+    m_polygons.connects = &m_faceConnects;
+    m_polygons.begins.clear();
+    m_polygons.ends.clear();
+    m_polygons.begins.reserve(m_faceCounts.size());
+    m_polygons.ends.reserve(m_faceCounts.size());
     size_t offset = 0;
     for (const unsigned int count : m_faceCounts)
     {
         const size_t end = std::min(offset + count, m_faceConnects.size());
-        m_polygons.emplace_back(m_faceConnects.begin() + std::min(offset, end), m_faceConnects.begin() + end);
+        m_polygons.begins.push_back(std::min(offset, end));
+        m_polygons.ends.push_back(end);
         offset += count;
     }
 }
@@ -256,7 +260,7 @@ bool ReverseSubdivision::subdividesToThisMesh(const std::vector<unsigned int>& c
             for (const unsigned int p : m_vertexFaces[f])
             {
                 if (p >= m_polygons.size() || made[p]) continue;
-                const std::vector<unsigned int>& poly = m_polygons[p];
+                const Corners poly = m_polygons[p];
                 if (poly.size() != 4) continue;
                 for (unsigned int r = 0; r < 4 && !matched; ++r)
                     matched = poly[r] == quad[0] && poly[(r + 1) % 4] == quad[1] && poly[(r + 2) % 4] == quad[2] &&
