@@ -119,10 +119,10 @@ BENCHMARK(BM_PartialNormals5000Vertices)->Unit(benchmark::kMicrosecond);
 
 // One new coarser level under the 247K-vertex level: classification, coarse mesh, its rings
 // through a temporary host mesh, the new level, and fresh normals on both levels.
-static void BM_ReverseSubdivision250K(benchmark::State& state)
+static void timeReverseSubdivision(benchmark::State& state, const std::shared_ptr<Mesh>& fine)
 {
     MultiMesh mm;
-    mm.m_levels.push_back(pyramid().m_levels.back());
+    mm.m_levels.push_back(fine);
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(mm.reverseSubdivision());
@@ -131,7 +131,12 @@ static void BM_ReverseSubdivision250K(benchmark::State& state)
         mm.m_currentLevel = 0;
         state.ResumeTiming();
     }
-    state.counters["fine vertices"] = double(mm.m_levels.back()->m_pointsA.size() / 3);
+    state.counters["fine vertices"] = double(fine->m_pointsA.size() / 3);
+}
+
+static void BM_ReverseSubdivision250K(benchmark::State& state)
+{
+    timeReverseSubdivision(state, pyramid().m_levels.back());
 }
 BENCHMARK(BM_ReverseSubdivision250K)->Unit(benchmark::kMillisecond);
 
@@ -492,17 +497,7 @@ Stencil stencilOf(const Mesh& fine)
 // fresh normals on both levels.
 static void BM_ReverseSubdivisionFinest(benchmark::State& state)
 {
-    MultiMesh mm;
-    mm.m_levels.push_back(pyramidOf(int(state.range(0))).m_levels.back());
-    for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(mm.reverseSubdivision());
-        state.PauseTiming();
-        mm.m_levels.erase(mm.m_levels.begin());
-        mm.m_currentLevel = 0;
-        state.ResumeTiming();
-    }
-    state.counters["fine vertices"] = double(mm.m_levels.back()->m_pointsA.size() / 3);
+    timeReverseSubdivision(state, pyramidOf(int(state.range(0))).m_levels.back());
 }
 BENCHMARK(BM_ReverseSubdivisionFinest)->Apply(pyramidBases)->Unit(benchmark::kMillisecond);
 

@@ -90,6 +90,22 @@ void expectRecovers(const polyfix::PolyMesh& base, const polyfix::Subdivided& su
     }
 }
 
+// The run refuses the level and leaves every output as the caller passed it.
+void expectRefused(const Mesh& fine)
+{
+    std::vector<int> lower{42};
+    std::vector<VertexSubdTag> tags{kFacePoint};
+    polyfix::PolyMesh out;
+    ReverseSubdivision rs(fine.m_pointsA, fine.m_faceConnects, fine.m_faceCounts, fine.m_vertexNeighbors,
+                          fine.m_vertexFaces);
+    EXPECT_FALSE(rs.getLowerLevel(out.points, out.connects, out.counts, lower, tags));
+    EXPECT_TRUE(out.points.empty());
+    EXPECT_TRUE(out.connects.empty());
+    EXPECT_TRUE(out.counts.empty());
+    EXPECT_EQ(lower, std::vector<int>{42});
+    EXPECT_EQ(tags, std::vector<VertexSubdTag>{kFacePoint});
+}
+
 } // namespace
 
 class ReverseSubdivisionTest : public hosttest::HostTest {};
@@ -151,18 +167,7 @@ TEST_F(ReverseSubdivisionTest, RefusesMeshesThatAreNoSubdivision)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto fine = levelfix::makeLevel(c.mesh);
-        std::vector<int> lower{42};
-        std::vector<VertexSubdTag> tags{kFacePoint};
-        polyfix::PolyMesh out;
-        ReverseSubdivision rs(fine->m_pointsA, fine->m_faceConnects, fine->m_faceCounts, fine->m_vertexNeighbors,
-                              fine->m_vertexFaces);
-        EXPECT_FALSE(rs.getLowerLevel(out.points, out.connects, out.counts, lower, tags));
-        EXPECT_TRUE(out.points.empty());
-        EXPECT_TRUE(out.connects.empty());
-        EXPECT_TRUE(out.counts.empty());
-        EXPECT_EQ(lower, std::vector<int>{42});
-        EXPECT_EQ(tags, std::vector<VertexSubdTag>{kFacePoint});
+        expectRefused(*levelfix::makeLevel(c.mesh));
     }
 }
 
@@ -317,18 +322,7 @@ TEST_F(ReverseSubdivisionTest, RefusesCoarseMeshesThatDoNotSubdivideBackToTheMes
     {
         SCOPED_TRACE(c.name);
         const polyfix::PolyMesh fine = polyfix::catmullClark(c.base).mesh;
-        const auto level = levelfix::makeLevel(fine);
-        std::vector<int> lower{42};
-        std::vector<VertexSubdTag> tags{kFacePoint};
-        polyfix::PolyMesh out;
-        ReverseSubdivision rs(level->m_pointsA, level->m_faceConnects, level->m_faceCounts, level->m_vertexNeighbors,
-                              level->m_vertexFaces);
-        EXPECT_FALSE(rs.getLowerLevel(out.points, out.connects, out.counts, lower, tags));
-        EXPECT_TRUE(out.points.empty());
-        EXPECT_TRUE(out.connects.empty());
-        EXPECT_TRUE(out.counts.empty());
-        EXPECT_EQ(lower, std::vector<int>{42});
-        EXPECT_EQ(tags, std::vector<VertexSubdTag>{kFacePoint});
+        expectRefused(*levelfix::makeLevel(fine));
 
         // Through the multi-resolution mesh, on the host's rings: refused, nothing shown,
         // the level list and the level's own tags as they were.
