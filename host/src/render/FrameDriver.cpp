@@ -119,12 +119,23 @@ MHWRender::MGeometryRequirements requirementsOf(const MHWRender::MRenderItemList
     return req;
 }
 
+UIDrawablesHook& uiDrawablesHook()
+{
+    static UIDrawablesHook hook = nullptr;
+    return hook;
+}
+
 void updateOverride(ShapeDrawState& st, const MDagPath& path)
 {
     MHWRender::MPxGeometryOverride& ov = *st.override;
     journal("vp2 update " + st.pathName);
     ov.updateDG();
     ov.updateRenderItems(path, *st.items);
+    if (ov.hasUIDrawables())
+    {
+        journal("vp2 ui drawables " + st.pathName);
+        if (UIDrawablesHook hook = uiDrawablesHook()) hook(ov, path);
+    }
     const MHWRender::MGeometryRequirements req = requirementsOf(*st.items);
     for (int i = 0; i < st.items->length(); ++i) st.items->itemAt(i)->hostImpl().indexBuffer = nullptr;
     MGeometry geometry;
@@ -351,7 +362,7 @@ std::vector<DrawBatch> frame(DisplayMode mode, double aspect, MBoundingBox* boun
             const MHWRender::MRenderer* renderer = MHWRender::MRenderer::theRenderer();
             if (!renderer || !(slot->override->supportedDrawAPIs() & renderer->drawAPI())) continue;
             if (!visible) continue;  // hidden shapes keep their flags until they are drawn
-            if (dirty)
+            if (dirty || slot->override->requiresGeometryUpdate())
             {
                 takeGeometryDirty(obj);
                 updateOverride(*slot, path);
@@ -443,6 +454,8 @@ bool renderFrameToPng(const std::string& path, int width, int height, DisplayMod
 }
 
 void refreshViews() { frame(DisplayMode::Shaded, 4.0 / 3.0, nullptr, nullptr, nullptr); }
+
+void setUIDrawablesHook(UIDrawablesHook hook) { uiDrawablesHook() = hook; }
 
 ShapeDrawState* shapeState(const std::string& pathName)
 {
