@@ -113,8 +113,13 @@ public:
         attributeAffects(aTick, outputGeom);
         return MS::kSuccess;
     }
-    MStatus deform(MDataBlock&, MItGeometry&, const MMatrix&, unsigned int) override { return MS::kSuccess; }
+    MStatus deform(MDataBlock&, MItGeometry&, const MMatrix&, unsigned int) override
+    {
+        ++calls;
+        return MS::kSuccess;
+    }
     inline static MObject aTick;
+    inline static long calls = 0;
 };
 
 // Planes of 62.5k, 250k and 1M vertices (side length in vertices).
@@ -139,12 +144,14 @@ void BM_NoOpDeformerPull(benchmark::State& state)
     MObject shape = hostimpl::nodeByName("pShape");
     int t = 0;
     benchmark::DoNotOptimize(hostimpl::shapeGeometry(shape));
+    NoOpDeformer::calls = 0;
     for (auto _ : state)
     {
         tick.setInt(++t);
         benchmark::DoNotOptimize(hostimpl::shapeGeometry(shape));
     }
     state.counters["vertices"] = double(state.range(0) * state.range(0));
+    state.counters["deforms/iter"] = double(NoOpDeformer::calls) / double(state.iterations());
     hostimpl::resetHost();
 }
 BENCHMARK(BM_NoOpDeformerPull)->Apply(planeSides)->Unit(benchmark::kMillisecond)->UseRealTime();
