@@ -2,14 +2,15 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_reduce.h>
+
+#include <atomic>
 
 namespace tovrik {
 
 namespace {
 // Each rule writes only the rows of its own kind of vertex and reads rows written by the rules
 // before it, so the vertices of one rule can go in parallel. A vertex point next to another
-// vertex point (no proper subdivision) would read a row of its own rule: those meshes keep the
+// vertex point (no proper subdivision) reads a row of its own rule: those meshes keep the
 // vertex order.
 template <class Body>
 void eachVertex(size_t n, bool parallel, Body body)
@@ -49,18 +50,6 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
 
     fineDeltas.setZero();
     if (n == 0) return true;
-    const bool vertexPointsApart = !tbb::parallel_reduce(
-        tbb::blocked_range<size_t>(0, n, 4096), false,
-        [&](const tbb::blocked_range<size_t>& r, bool found) {
-            for (size_t k = r.begin(); k < r.end() && !found; ++k)
-            {
-                if (tags[k] != kVertexPoint) continue;
-                for (const unsigned int d : vertexNeighbors[k])
-                    if (d < n && tags[d] == kVertexPoint) found = true;
-            }
-            return found;
-        },
-        [](bool a, bool b) { return a || b; });
 
     using Row = Eigen::RowVector3f;
     const auto isTag = [&tags, n](unsigned int v, VertexSubdTag t) { return v < n && tags[v] == t; };
@@ -101,8 +90,10 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
         if (count) fineDeltas.row(j) = sum / static_cast<float>(count);
     });
 
-    // Vertex points.
-    eachVertex(n, vertexPointsApart, [&](size_t k) {
+    // Vertex points. One that reads another vertex point's row (no proper subdivision) sets the
+    // flag; the rule then runs again in vertex order.
+    std::atomic<bool> readVertexPoint{false};
+    const auto vertexPoint = [&](size_t k) {
         if (tags[k] != kVertexPoint) return;
         const size_t m = vertexFaces[k].size();
         const size_t r = vertexNeighbors[k].size();
@@ -127,6 +118,7 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
             for (const unsigned int d : vertexNeighbors[k])
             {
                 if (d >= n) continue;
+                if (tags[d] == kVertexPoint) readVertexPoint.store(true, std::memory_order_relaxed);
                 eavg += fineDeltas.row(d);
                 ++edgeCount;
             }
@@ -142,12 +134,21 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
             for (const unsigned int d : vertexNeighbors[k])
             {
                 if (d >= n || vertexFaces[d].size() == vertexNeighbors[d].size()) continue;
+                if (tags[d] == kVertexPoint) readVertexPoint.store(true, std::memory_order_relaxed);
                 sum += fineDeltas.row(d);
                 ++count;
             }
             if (count) fineDeltas.row(k) = sum / static_cast<float>(count);
         }
-    });
+    };
+    eachVertex(n, true, vertexPoint);
+    if (readVertexPoint.load())
+    {
+        eachVertex(n, true, [&](size_t k) {
+            if (tags[k] == kVertexPoint) fineDeltas.row(k).setZero();
+        });
+        eachVertex(n, false, vertexPoint);
+    }
     return true;
 }
 
