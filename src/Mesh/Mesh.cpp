@@ -8,6 +8,10 @@
 #include <limits>
 #include <utility>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+
 #include "Utils/EigenUtils.h"
 
 namespace tovrik {
@@ -83,6 +87,13 @@ inline Eigen::Vector3f normalised(const Eigen::Vector3f& v)
 Mesh::Mesh(const std::vector<float>& points, const std::vector<unsigned int>& faceConnects,
            const std::vector<unsigned int>& faceCounts, const std::vector<std::vector<unsigned int>>& vertexNeighbors,
            const std::vector<std::vector<unsigned int>>& vertexFaces)
+    : Mesh(std::vector<float>(points), std::vector<unsigned int>(faceConnects), std::vector<unsigned int>(faceCounts),
+           std::vector<std::vector<unsigned int>>(vertexNeighbors), std::vector<std::vector<unsigned int>>(vertexFaces))
+{
+}
+
+Mesh::Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects, std::vector<unsigned int>&& faceCounts,
+           std::vector<std::vector<unsigned int>>&& vertexNeighbors, std::vector<std::vector<unsigned int>>&& vertexFaces)
     : m_usePointsB(false)
 {
     if (points.empty() || faceConnects.empty() || faceCounts.empty() || points.size() % 3 != 0)
@@ -120,16 +131,16 @@ Mesh::Mesh(const std::vector<float>& points, const std::vector<unsigned int>& fa
 
     m_vertexColors.assign(4 * n, 0.0f);
     m_freezeWeights.assign(n, 1.0f);
-    m_faceConnects = faceConnects;
-    m_faceCounts = faceCounts;
-    m_vertexNeighbors = vertexNeighbors;
-    m_vertexFaces = vertexFaces;
+    m_faceConnects = std::move(faceConnects);
+    m_faceCounts = std::move(faceCounts);
+    m_vertexNeighbors = std::move(vertexNeighbors);
+    m_vertexFaces = std::move(vertexFaces);
     indicesOnLowerLevel.assign(n, -1);
     m_subdTags.assign(n, kNone);
     m_faces = std::move(faces);
 
-    m_pointsA = points;
     m_pointsB = points;
+    m_pointsA = std::move(points);
     m_normals.assign(3 * n, 0.0f);
 
     setVisibility(std::vector<bool>(n, true));
@@ -137,8 +148,8 @@ Mesh::Mesh(const std::vector<float>& points, const std::vector<unsigned int>& fa
     m_vertexStamps.assign(n, 0);
     m_triangleStamps.assign(m_triangles.size() / 3, 0);
 
-    computeNormals();
-    buildSprings();
+    // Independent: normals from the triangles, springs from the polygons and rings.
+    tbb::parallel_invoke([this] { computeNormals(); }, [this] { buildSprings(); });
 }
 
 unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
@@ -151,6 +162,7 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
     }
     m_visibility = visibility;
     m_triangles.clear();
+    m_triangles.reserve(3 * m_faceConnects.size());
 
     unsigned int triangulated = 0;
     for (const auto& face : m_faces)
@@ -181,65 +193,41 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
         }
     }
 
-    m_vertexTriangles.assign(n, {});
+    // Each list is sized once from a count (and keeps its storage when the visibility changes).
     const unsigned int numTriangles = static_cast<unsigned int>(m_triangles.size() / 3);
-    for (unsigned int t = 0; t < numTriangles; ++t)
+    std::vector<unsigned int> perVertex(n, 0);
+    for (const unsigned int v : m_triangles) ++perVertex[v];
+    m_vertexTriangles.resize(n);
+    for (size_t v = 0; v < n; ++v)
     {
-        m_vertexTriangles[m_triangles[3 * t]].push_back(t);
-        m_vertexTriangles[m_triangles[3 * t + 1]].push_back(t);
-        m_vertexTriangles[m_triangles[3 * t + 2]].push_back(t);
+        m_vertexTriangles[v].clear();
+        m_vertexTriangles[v].reserve(perVertex[v]);
     }
-
-    buildWireframe(m_visibility);
+    // The per-vertex lists and the wireframe read the same tables and write apart.
+    tbb::parallel_invoke(
+        [&] {
+            for (unsigned int t = 0; t < numTriangles; ++t)
+            {
+                m_vertexTriangles[m_triangles[3 * t]].push_back(t);
+                m_vertexTriangles[m_triangles[3 * t + 1]].push_back(t);
+                m_vertexTriangles[m_triangles[3 * t + 2]].push_back(t);
+            }
+        },
+        [&] { buildWireframe(m_visibility); });
     return triangulated;
 }
 
 void Mesh::buildWireframe(const std::vector<bool>& mask)
 {
     m_wireframeIndices.clear();
-    // Edges seen so far, as (smaller << 32 | larger) keys in an open-addressing table with four
-    // slots per vertex; probing starts at the smaller end's slots, so lookups follow the
-    // vertex order instead of scattering over the table. The all-ones key marks a free slot.
-    // A mesh with many edges per vertex (non-manifold fans) doubles the table before it fills,
-    // so probing always ends.
-    const std::uint64_t kFree = ~std::uint64_t(0);
-    size_t capacity = 16;
-    while (capacity < 4 * mask.size()) capacity <<= 1;
-    std::vector<std::uint64_t> seen(capacity, kFree);
-    size_t slotMask = capacity - 1;
-    size_t stored = 0;
-    auto home = [&slotMask](std::uint64_t key) {
-        return (4 * static_cast<size_t>(key >> 32) + (static_cast<size_t>(key) & 3u)) & slotMask;
-    };
-    auto insert = [&](unsigned int a, unsigned int b) {
-        const std::uint64_t key = (static_cast<std::uint64_t>(a) << 32) | b;
-        size_t slot = home(key);
-        while (seen[slot] != kFree)
-        {
-            if (seen[slot] == key) return false;
-            slot = (slot + 1) & slotMask;
-        }
-        if (4 * (stored + 1) > 3 * seen.size())
-        {
-            std::vector<std::uint64_t> old(2 * seen.size(), kFree);
-            old.swap(seen);
-            slotMask = seen.size() - 1;
-            for (const std::uint64_t k : old)
-            {
-                if (k == kFree) continue;
-                size_t s = home(k);
-                while (seen[s] != kFree) s = (s + 1) & slotMask;
-                seen[s] = k;
-            }
-            slot = home(key);
-            while (seen[slot] != kFree) slot = (slot + 1) & slotMask;
-        }
-        seen[slot] = key;
-        ++stored;
-        return true;
-    };
+    // Each edge is filed under its smaller end: the visible polygon edges are listed in walk
+    // order, counted and grouped per smaller end, and the first listing of a pair within its
+    // group marks its first occurrence. Nothing probes, so the cost does not depend on how the
+    // vertices are numbered.
+    const size_t n = mask.size();
     auto visible = [&mask](unsigned int v) { return v < mask.size() && mask[v]; };
-    m_wireframeIndices.reserve(m_faceConnects.size());
+    std::vector<std::uint64_t> occurrences;  // smaller << 32 | larger, in walk order
+    occurrences.reserve(m_faceConnects.size());
     size_t offset = 0;
     for (const unsigned int k : m_faceCounts)
     {
@@ -247,14 +235,47 @@ void Mesh::buildWireframe(const std::vector<bool>& mask)
         for (unsigned int i = 0; i < k; ++i)
         {
             unsigned int a = m_faceConnects[offset + i];
-            unsigned int b = m_faceConnects[offset + (i + 1) % k];
+            unsigned int b = m_faceConnects[offset + (i + 1 == k ? 0 : i + 1)];
             if (!visible(a) || !visible(b)) continue;
             if (b < a) std::swap(a, b);
-            if (!insert(a, b)) continue;
-            m_wireframeIndices.push_back(a);
-            m_wireframeIndices.push_back(b);
+            occurrences.push_back((static_cast<std::uint64_t>(a) << 32) | b);
         }
         offset += k;
+    }
+
+    std::vector<unsigned int> start(n + 1, 0);
+    for (const std::uint64_t e : occurrences) ++start[(e >> 32) + 1];
+    for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
+    // Per smaller end, its larger ends with their places in the walk, in walk order.
+    std::vector<std::pair<unsigned int, unsigned int>> grouped(occurrences.size());
+    {
+        std::vector<unsigned int> cursor(start.begin(), start.end() - 1);
+        for (size_t k = 0; k < occurrences.size(); ++k)
+        {
+            const std::uint64_t e = occurrences[k];
+            grouped[cursor[e >> 32]++] = {static_cast<unsigned int>(e), static_cast<unsigned int>(k)};
+        }
+    }
+    const unsigned int kUnseen = ~0u;
+    std::vector<unsigned int> seenUnder(n, kUnseen);
+    std::vector<char> first(occurrences.size(), 0);
+    size_t edges = 0;
+    for (size_t a = 0; a < n; ++a)
+        for (unsigned int g = start[a]; g < start[a + 1]; ++g)
+        {
+            const unsigned int b = grouped[g].first;
+            if (seenUnder[b] == a) continue;
+            seenUnder[b] = static_cast<unsigned int>(a);
+            first[grouped[g].second] = 1;
+            ++edges;
+        }
+
+    m_wireframeIndices.reserve(2 * edges);
+    for (size_t k = 0; k < occurrences.size(); ++k)
+    {
+        if (!first[k]) continue;
+        m_wireframeIndices.push_back(static_cast<unsigned int>(occurrences[k] >> 32));
+        m_wireframeIndices.push_back(static_cast<unsigned int>(occurrences[k]));
     }
 }
 
@@ -265,28 +286,66 @@ MStatus Mesh::computeNormals()
 
     const std::vector<float>& p = activePoints();
     const size_t n = m_pointsA.size() / 3;
-    m_normals.assign(3 * n, 0.0f);
     const size_t numTriangles = m_triangles.size() / 3;
-    for (size_t t = 0; t < numTriangles; ++t)
+
+    // With the per-vertex triangle lists in step with the triangles, every vertex sums its own
+    // triangles' cross products in triangle order (the order a walk over the triangles adds
+    // them), so vertices go in parallel with the same sums.
+    bool inStep = m_vertexTriangles.size() == n;
+    if (inStep)
     {
-        const unsigned int a = m_triangles[3 * t];
-        const unsigned int b = m_triangles[3 * t + 1];
-        const unsigned int c = m_triangles[3 * t + 2];
-        const Eigen::Vector3f cr = triangleCross(p, a, b, c);
-        for (const unsigned int v : {a, b, c})
+        size_t listed = 0;
+        for (const auto& list : m_vertexTriangles) listed += list.size();
+        inStep = listed == 3 * numTriangles;
+    }
+    if (!inStep)
+    {
+        m_normals.assign(3 * n, 0.0f);
+        for (size_t t = 0; t < numTriangles; ++t)
         {
-            m_normals[3 * v] += cr.x();
-            m_normals[3 * v + 1] += cr.y();
-            m_normals[3 * v + 2] += cr.z();
+            const unsigned int a = m_triangles[3 * t];
+            const unsigned int b = m_triangles[3 * t + 1];
+            const unsigned int c = m_triangles[3 * t + 2];
+            const Eigen::Vector3f cr = triangleCross(p, a, b, c);
+            for (const unsigned int v : {a, b, c})
+            {
+                m_normals[3 * v] += cr.x();
+                m_normals[3 * v + 1] += cr.y();
+                m_normals[3 * v + 2] += cr.z();
+            }
         }
+        for (size_t v = 0; v < n; ++v)
+        {
+            const Eigen::Vector3f nv = normalised(pointAt(m_normals, static_cast<unsigned int>(v)));
+            m_normals[3 * v] = nv.x();
+            m_normals[3 * v + 1] = nv.y();
+            m_normals[3 * v + 2] = nv.z();
+        }
+        return MS::kSuccess;
     }
-    for (size_t v = 0; v < n; ++v)
-    {
-        const Eigen::Vector3f nv = normalised(pointAt(m_normals, static_cast<unsigned int>(v)));
-        m_normals[3 * v] = nv.x();
-        m_normals[3 * v + 1] = nv.y();
-        m_normals[3 * v + 2] = nv.z();
-    }
+
+    m_triangleCross.resize(numTriangles);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, numTriangles, 8192), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t t = r.begin(); t < r.end(); ++t)
+            m_triangleCross[t] = triangleCross(p, m_triangles[3 * t], m_triangles[3 * t + 1], m_triangles[3 * t + 2]);
+    });
+    m_normals.resize(3 * n);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 8192), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t v = r.begin(); v < r.end(); ++v)
+        {
+            float x = 0.0f, y = 0.0f, z = 0.0f;
+            for (const unsigned int t : m_vertexTriangles[v])
+            {
+                x += m_triangleCross[t].x();
+                y += m_triangleCross[t].y();
+                z += m_triangleCross[t].z();
+            }
+            const Eigen::Vector3f nv = normalised(Eigen::Vector3f(x, y, z));
+            m_normals[3 * v] = nv.x();
+            m_normals[3 * v + 1] = nv.y();
+            m_normals[3 * v + 2] = nv.z();
+        }
+    });
     return MS::kSuccess;
 }
 
@@ -339,45 +398,53 @@ bool Mesh::buildSprings()
 {
     if (m_pointsA.size() < 3 || m_faces.empty()) return false;
     const size_t n = m_pointsA.size() / 3;
-    m_springs.assign(n, {});
 
-    for (const auto& f : m_faces)
-    {
-        if (f.size() != 4) continue;
-        m_springs[f[0]].push_back(f[2]);
-        m_springs[f[2]].push_back(f[0]);
-        m_springs[f[1]].push_back(f[3]);
-        m_springs[f[3]].push_back(f[1]);
-    }
-    for (size_t i = 0; i < n && i < m_vertexNeighbors.size(); ++i)
-        m_springs[i].insert(m_springs[i].end(), m_vertexNeighbors[i].begin(), m_vertexNeighbors[i].end());
+    // Every partner in list order: quad diagonals, edge neighbours, bend partners.
+    auto partners = [this, n](auto&& add) {
+        for (const auto& f : m_faces)
+        {
+            if (f.size() != 4) continue;
+            add(f[0], f[2]);
+            add(f[2], f[0]);
+            add(f[1], f[3]);
+            add(f[3], f[1]);
+        }
+        for (size_t i = 0; i < n && i < m_vertexNeighbors.size(); ++i)
+            for (const unsigned int w : m_vertexNeighbors[i]) add(static_cast<unsigned int>(i), w);
 
-    auto boundaryLike = [this](unsigned int v) {
-        return m_vertexNeighbors[v].size() != m_vertexFaces[v].size();
+        auto boundaryLike = [this](unsigned int v) {
+            return m_vertexNeighbors[v].size() != m_vertexFaces[v].size();
+        };
+        for (size_t j = 0; j < n && j < m_vertexNeighbors.size(); ++j)
+        {
+            const auto& ring = m_vertexNeighbors[j];
+            if (ring.size() == 4)
+            {
+                add(ring[0], ring[2]);
+                add(ring[2], ring[0]);
+                add(ring[1], ring[3]);
+                add(ring[3], ring[1]);
+            }
+            else if (ring.size() == 3)
+            {
+                const bool ba = boundaryLike(ring[0]);
+                const bool bb = boundaryLike(ring[1]);
+                const bool bc = boundaryLike(ring[2]);
+                if (int(ba) + int(bb) + int(bc) != 2) continue;
+                unsigned int x = ring[0], y = ring[1];
+                if (!ba) x = ring[2];
+                else if (!bb) y = ring[2];
+                add(x, y);
+                add(y, x);
+            }
+        }
     };
-    for (size_t j = 0; j < n && j < m_vertexNeighbors.size(); ++j)
-    {
-        const auto& ring = m_vertexNeighbors[j];
-        if (ring.size() == 4)
-        {
-            m_springs[ring[0]].push_back(ring[2]);
-            m_springs[ring[2]].push_back(ring[0]);
-            m_springs[ring[1]].push_back(ring[3]);
-            m_springs[ring[3]].push_back(ring[1]);
-        }
-        else if (ring.size() == 3)
-        {
-            const bool ba = boundaryLike(ring[0]);
-            const bool bb = boundaryLike(ring[1]);
-            const bool bc = boundaryLike(ring[2]);
-            if (int(ba) + int(bb) + int(bc) != 2) continue;
-            unsigned int x = ring[0], y = ring[1];
-            if (!ba) x = ring[2];
-            else if (!bb) y = ring[2];
-            m_springs[x].push_back(y);
-            m_springs[y].push_back(x);
-        }
-    }
+    // Counted first, so each list is allocated once at its final size.
+    std::vector<unsigned int> count(n, 0);
+    partners([&count](unsigned int v, unsigned int) { ++count[v]; });
+    m_springs.assign(n, {});
+    for (size_t v = 0; v < n; ++v) m_springs[v].reserve(count[v]);
+    partners([this](unsigned int v, unsigned int w) { m_springs[v].push_back(w); });
     return true;
 }
 

@@ -32,6 +32,9 @@ public:
     Mesh(const std::vector<float>& points, const std::vector<unsigned int>& faceConnects,
          const std::vector<unsigned int>& faceCounts, const std::vector<std::vector<unsigned int>>& vertexNeighbors,
          const std::vector<std::vector<unsigned int>>& vertexFaces);
+    // The same, taking over the caller's tables instead of copying them.
+    Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects, std::vector<unsigned int>&& faceCounts,
+         std::vector<std::vector<unsigned int>>&& vertexNeighbors, std::vector<std::vector<unsigned int>>&& vertexFaces);
 
     unsigned int setVisibility(const std::vector<bool>& visibility);
     void buildWireframe(const std::vector<bool>& mask);
@@ -81,6 +84,9 @@ public:
 
 private:
     void buildAccel();
+
+    // Per-triangle cross products of the last full normal pass, kept for the next one.
+    std::vector<Eigen::Vector3f> m_triangleCross;
 };
 
 } // namespace tovrik

@@ -1,5 +1,6 @@
 #include "MeshNode/MeshNode.h"
 
+
 #include <maya/MDataBlock.h>
 #include <maya/MDataHandle.h>
 #include <maya/MFloatPointArray.h>
@@ -16,6 +17,7 @@
 #include <maya/MViewport2Renderer.h>
 
 #include <vector>
+#include <utility>
 
 #include "Mesh/Mesh.h"
 #include "Mesh/MeshExtractor.h"
@@ -122,7 +124,8 @@ MStatus MeshNode::initMultimesh(MObject& inputMesh)
                                                           vertexNeighbors, vertexFaces));
 
     m_multiMesh->m_levels.push_back(
-        std::make_shared<Mesh>(points, faceConnects, faceCounts, vertexNeighbors, vertexFaces));
+        std::make_shared<Mesh>(std::move(points), std::move(faceConnects), std::move(faceCounts),
+                               std::move(vertexNeighbors), std::move(vertexFaces)));
     m_multiMesh->m_currentLevel = 0;
     return MS::kSuccess;
 }

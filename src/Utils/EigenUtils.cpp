@@ -7,6 +7,9 @@
 
 #include "Utils/Status.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <stdexcept>
 
 namespace tovrik {
@@ -100,14 +103,24 @@ std::vector<Eigen::Matrix3f> EigenUtils::buildRotations(const Eigen::MatrixXf& p
 
 Eigen::MatrixXf EigenUtils::toMatrix(const MPointArray& points)
 {
-    Eigen::MatrixXf m(points.length(), 3);
-    for (unsigned int i = 0; i < points.length(); ++i)
-    {
-        m(i, 0) = static_cast<float>(points[i].x);
-        m(i, 1) = static_cast<float>(points[i].y);
-        m(i, 2) = static_cast<float>(points[i].z);
-    }
+    Eigen::MatrixXf m;
+    toMatrix(points, m);
     return m;
+}
+
+void EigenUtils::toMatrix(const MPointArray& points, Eigen::MatrixXf& m)
+{
+    const unsigned int n = points.length();
+    m.resize(n, 3);
+    tbb::parallel_for(tbb::blocked_range<unsigned int>(0, n, 16384), [&](const tbb::blocked_range<unsigned int>& r) {
+        for (unsigned int i = r.begin(); i < r.end(); ++i)
+        {
+            const MPoint& p = points[i];
+            m(i, 0) = static_cast<float>(p.x);
+            m(i, 1) = static_cast<float>(p.y);
+            m(i, 2) = static_cast<float>(p.z);
+        }
+    });
 }
 
 Eigen::MatrixXf EigenUtils::toMatrix(const MFloatPointArray& points)
@@ -124,10 +137,19 @@ Eigen::MatrixXf EigenUtils::toMatrix(const MFloatPointArray& points)
 
 MPointArray EigenUtils::toMayaPointArray(const Eigen::MatrixXf& points)
 {
-    MPointArray out(static_cast<unsigned int>(points.rows()));
-    for (Eigen::Index i = 0; i < points.rows(); ++i)
-        out[static_cast<unsigned int>(i)] = MPoint(points(i, 0), points(i, 1), points(i, 2), 1.0);
+    MPointArray out;
+    toMayaPointArray(points, out);
     return out;
+}
+
+void EigenUtils::toMayaPointArray(const Eigen::MatrixXf& points, MPointArray& out)
+{
+    const unsigned int n = static_cast<unsigned int>(points.rows());
+    if (out.length() != n) out.setLength(n);
+    tbb::parallel_for(tbb::blocked_range<unsigned int>(0, n, 16384), [&](const tbb::blocked_range<unsigned int>& r) {
+        for (unsigned int i = r.begin(); i < r.end(); ++i)
+            out[i] = MPoint(points(i, 0), points(i, 1), points(i, 2), 1.0);
+    });
 }
 
 Eigen::Vector3f EigenUtils::toEigenVec3(const MPoint& p)

@@ -38,6 +38,10 @@ public:
     static Eigen::MatrixXf toMatrix(const MPointArray& points);
     static Eigen::MatrixXf toMatrix(const MFloatPointArray& points);
     static MPointArray toMayaPointArray(const Eigen::MatrixXf& points);
+    // The same two conversions into storage the caller keeps, so an evaluation that repeats
+    // with the same point count allocates nothing.
+    static void toMatrix(const MPointArray& points, Eigen::MatrixXf& table);
+    static void toMayaPointArray(const Eigen::MatrixXf& points, MPointArray& out);
     static Eigen::Vector3f toEigenVec3(const MPoint& point);
     static Eigen::Vector3f toEigenVec3(const MVector& vector);
     static Eigen::Matrix4f toEigenMatrix(const MMatrix& matrix);

@@ -67,7 +67,7 @@ protected:
     static std::vector<MFloatPoint> points(const MObject& shape)
     {
         auto d = std::dynamic_pointer_cast<hostimpl::MeshDataImpl>(hostimpl::shapeGeometry(shape));
-        return d ? d->geometry->points : std::vector<MFloatPoint>();
+        return d ? d->geometry->points.get() : std::vector<MFloatPoint>();
     }
 };
 

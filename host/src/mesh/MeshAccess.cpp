@@ -115,10 +115,12 @@ MStatus MeshAccess::getPoints(MPointArray& points, MSpace::Space space) const
     if (!g) return MS::kFailure;
     auto& out = points.hostData();
     out.resize(g->points.size());
+    const bool world = transforms(space);
     for (size_t i = 0; i < g->points.size(); ++i)
     {
         const MFloatPoint& p = g->points[i];
-        out[i] = toSpace(MPoint(p.x, p.y, p.z), space);
+        out[i] = MPoint(p.x, p.y, p.z);
+        if (world) out[i] = out[i] * m_world;
     }
     return MS::kSuccess;
 }

@@ -65,8 +65,13 @@ public:
         if (points.length() < current->points.size()) return MS::kInvalidParameter;
         MeshGeometry* g = edit();
         if (!g) return MS::kFailure;
+        const bool world = transforms(space);
         for (unsigned int i = 0; i < g->points.size(); ++i)
-            g->points[i] = toFloat(fromSpace(MPoint(points[i].x, points[i].y, points[i].z), space));
+        {
+            const auto& p = points[i];
+            g->points[i] = world ? toFloat(fromSpace(MPoint(p.x, p.y, p.z), space))
+                                 : MFloatPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+        }
         g->touchPoints();
         commit();
         return MS::kSuccess;

@@ -10,6 +10,7 @@
 #include <maya/MFloatPoint.h>
 
 #include "core/ObjectImpl.h"
+#include "mesh/CowVector.h"
 
 namespace hostimpl {
 
@@ -21,12 +22,14 @@ struct MeshUVSet
                              // (a single face-vertex may also hold -1: that corner has no UV)
 };
 
+// Copies of a geometry share each array until that array is written (CowVector): a copy that
+// only moves points copies the points alone.
 struct MeshGeometry
 {
-    std::vector<MFloatPoint> points;  // object space
-    std::vector<int> faceCounts;      // corners per polygon
-    std::vector<int> faceConnects;    // vertex ids, polygon after polygon
-    std::vector<MeshUVSet> uvSets;
+    CowVector<MFloatPoint> points;  // object space
+    CowVector<int> faceCounts;      // corners per polygon
+    CowVector<int> faceConnects;    // vertex ids, polygon after polygon
+    CowVector<MeshUVSet> uvSets;
     int currentUVSet = 0;
     // Derived topology (edges, rings, ...) is cached by the mesh code (mesh/MeshTopology.h); any
     // change of faceCounts/faceConnects must call invalidateTopology(). Copies of the geometry

@@ -1,7 +1,9 @@
 #include "Mesh/MultiMesh/MultiMesh.h"
 
+
 #include <maya/MGlobal.h>
 #include <maya/MString.h>
+#include <utility>
 
 #include "Mesh/MultiMesh/ReverseSubdivision.h"
 #include "Mesh/MultiMesh/SubdivideDeltas.h"
@@ -125,6 +127,21 @@ MStatus MultiMesh::subdivideDeltas(std::vector<float>& deltas)
 }
 
 namespace {
+// True when the level already shows exactly the mask and its triangles are those of that mask:
+// rebuilding would give the same tables. Levels with polygons under three corners are always
+// rebuilt, since every triangulation pass reports those.
+bool alreadyTriangulatedFor(const Mesh& level, const std::vector<bool>& mask, bool visible)
+{
+    if (level.m_visibility != mask || level.m_vertexTriangles.size() != mask.size()) return false;
+    size_t triangles = 0;
+    for (const auto& face : level.m_faces)
+    {
+        if (face.size() < 3) return false;
+        triangles += face.size() - 2;
+    }
+    return level.m_triangles.size() == (visible ? 3 * triangles : 0);
+}
+
 // Every vertex of every level shown or hidden; the levels rebuild their triangles and wireframe.
 void setAllVisible(std::vector<std::shared_ptr<Mesh>>& levels, bool visible, bool recomputeNormals)
 {
@@ -133,7 +150,7 @@ void setAllVisible(std::vector<std::shared_ptr<Mesh>>& levels, bool visible, boo
         if (!level) continue;
         std::vector<bool> mask = level->m_visibility;
         mask.assign(mask.size(), visible);
-        level->setVisibility(mask);
+        if (!alreadyTriangulatedFor(*level, mask, visible)) level->setVisibility(mask);
         if (recomputeNormals) level->computeNormals();
     }
 }
@@ -161,7 +178,9 @@ MStatus MultiMesh::reverseSubdivision()
         MGlobal::displayError("Failed to build ring data and triangle indices.");
         return MS::kFailure;
     }
-    m_levels.insert(m_levels.begin(), std::make_shared<Mesh>(points, connects, counts, rings, vertexFaces));
+    m_levels.insert(m_levels.begin(), std::make_shared<Mesh>(std::move(points), std::move(connects),
+                                                              std::move(counts), std::move(rings),
+                                                              std::move(vertexFaces)));
     m_currentLevel = 0;
     showAllFaces();
     return MS::kSuccess;

@@ -7,7 +7,8 @@
 namespace tovrik {
 
 // One run of recognising a mesh as a Catmull-Clark subdivision step of a coarser mesh: the
-// constructor classifies every vertex, getLowerLevel rebuilds the coarser mesh.
+// constructor classifies every vertex, getLowerLevel rebuilds the coarser mesh. The tables
+// passed to the constructor must outlive the run.
 class ReverseSubdivision
 {
 public:
@@ -16,6 +17,9 @@ public:
                        const std::vector<std::vector<unsigned int>>& vertexNeighbors,
                        const std::vector<std::vector<unsigned int>>& vertexFaces);
     ~ReverseSubdivision();
+    // The tables are read in place: a run cannot be copied away from them.
+    ReverseSubdivision(const ReverseSubdivision&) = delete;
+    ReverseSubdivision& operator=(const ReverseSubdivision&) = delete;
 
     // Appends the coarse mesh to the first three outputs and replaces the fine level's lower
     // indices and tags; false, touching nothing, when the classification does not hold.
@@ -29,13 +33,43 @@ private:
     unsigned int tagExtraordinaryVertices(bool strict);
     bool validateTags();
     void reverseList(std::vector<unsigned int>& list);
+    // True when one Catmull-Clark step of the coarse polygons (given as coarse corner indices,
+    // each with the face point it came from, through the fine-to-coarse map) makes exactly this
+    // mesh's polygons, and at least one of them has three corners or more.
+    bool subdividesToThisMesh(const std::vector<unsigned int>& connects, const std::vector<unsigned int>& counts,
+                              const std::vector<unsigned int>& facePoints,
+                              const std::vector<std::int32_t>& lower) const;
 
-    std::vector<float> m_points;
-    std::vector<unsigned int> m_faceConnects;
-    std::vector<unsigned int> m_faceCounts;
-    std::vector<std::vector<unsigned int>> m_vertexNeighbors;
-    std::vector<std::vector<unsigned int>> m_vertexFaces;
-    std::vector<std::vector<unsigned int>> m_polygons;
+    // The corners of one fine polygon, inside the connects.
+    struct Corners
+    {
+        const unsigned int* first;
+        const unsigned int* last;
+        const unsigned int* begin() const { return first; }
+        const unsigned int* end() const { return last; }
+        size_t size() const { return static_cast<size_t>(last - first); }
+        unsigned int operator[](size_t i) const { return first[i]; }
+    };
+    // Per fine polygon where its corners start in the connects (and one past the last).
+    struct Polygons
+    {
+        const std::vector<unsigned int>* connects = nullptr;
+        std::vector<size_t> begins, ends;
+        size_t size() const { return begins.size(); }
+        Corners operator[](size_t p) const
+        {
+            return {connects->data() + begins[p], connects->data() + ends[p]};
+        }
+    };
+
+    // The fine level's tables, read in place: a run lives inside one call on a level that
+    // outlives it, and copying them cost as much as the classification.
+    const std::vector<float>& m_points;
+    const std::vector<unsigned int>& m_faceConnects;
+    const std::vector<unsigned int>& m_faceCounts;
+    const std::vector<std::vector<unsigned int>>& m_vertexNeighbors;
+    const std::vector<std::vector<unsigned int>>& m_vertexFaces;
+    Polygons m_polygons;
     std::vector<VertexSubdTag> m_tags;
     std::vector<bool> m_visited;
 };

@@ -1,6 +1,30 @@
 #include "Mesh/MultiMesh/SubdivideDeltas.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <atomic>
+
 namespace tovrik {
+
+namespace {
+// Each rule writes only the rows of its own kind of vertex and reads rows written by the rules
+// before it, so the vertices of one rule can go in parallel. A vertex point next to another
+// vertex point (no proper subdivision) reads a row of its own rule: those meshes keep the
+// vertex order.
+template <class Body>
+void eachVertex(size_t n, bool parallel, Body body)
+{
+    if (!parallel)
+    {
+        for (size_t i = 0; i < n; ++i) body(i);
+        return;
+    }
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 4096), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i) body(i);
+    });
+}
+} // namespace
 
 bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseDeltas,
                                       const std::vector<VertexSubdTag>& tags,
@@ -31,9 +55,8 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
     const auto isTag = [&tags, n](unsigned int v, VertexSubdTag t) { return v < n && tags[v] == t; };
 
     // Face points: the mean of the coarse deltas of their face's corners.
-    for (size_t i = 0; i < n; ++i)
-    {
-        if (tags[i] != kFacePoint) continue;
+    eachVertex(n, true, [&](size_t i) {
+        if (tags[i] != kFacePoint) return;
         Row sum = Row::Zero();
         unsigned int count = 0;
         for (const unsigned int p : vertexFaces[i])
@@ -47,12 +70,11 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
             }
         }
         if (count) fineDeltas.row(i) = sum / static_cast<float>(count);
-    }
+    });
 
     // Edge points: the mean of their end points' coarse deltas and their face points'.
-    for (size_t j = 0; j < n; ++j)
-    {
-        if (tags[j] != kEdgePoint) continue;
+    eachVertex(n, true, [&](size_t j) {
+        if (tags[j] != kEdgePoint) return;
         Row sum = Row::Zero();
         unsigned int count = 0;
         for (const unsigned int d : vertexNeighbors[j])
@@ -66,17 +88,18 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
             ++count;
         }
         if (count) fineDeltas.row(j) = sum / static_cast<float>(count);
-    }
+    });
 
-    // Vertex points.
-    for (size_t k = 0; k < n; ++k)
-    {
-        if (tags[k] != kVertexPoint) continue;
+    // Vertex points. One that reads another vertex point's row (no proper subdivision) sets the
+    // flag; the rule then runs again in vertex order.
+    std::atomic<bool> readVertexPoint{false};
+    const auto vertexPoint = [&](size_t k) {
+        if (tags[k] != kVertexPoint) return;
         const size_t m = vertexFaces[k].size();
         const size_t r = vertexNeighbors[k].size();
         if (m == r)
         {
-            if (m == 0) continue;
+            if (m == 0) return;
             Row favg = Row::Zero();
             unsigned int faceCount = 0;
             for (const unsigned int p : vertexFaces[k])
@@ -95,6 +118,7 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
             for (const unsigned int d : vertexNeighbors[k])
             {
                 if (d >= n) continue;
+                if (tags[d] == kVertexPoint) readVertexPoint.store(true, std::memory_order_relaxed);
                 eavg += fineDeltas.row(d);
                 ++edgeCount;
             }
@@ -110,11 +134,20 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
             for (const unsigned int d : vertexNeighbors[k])
             {
                 if (d >= n || vertexFaces[d].size() == vertexNeighbors[d].size()) continue;
+                if (tags[d] == kVertexPoint) readVertexPoint.store(true, std::memory_order_relaxed);
                 sum += fineDeltas.row(d);
                 ++count;
             }
             if (count) fineDeltas.row(k) = sum / static_cast<float>(count);
         }
+    };
+    eachVertex(n, true, vertexPoint);
+    if (readVertexPoint.load())
+    {
+        eachVertex(n, true, [&](size_t k) {
+            if (tags[k] == kVertexPoint) fineDeltas.row(k).setZero();
+        });
+        eachVertex(n, false, vertexPoint);
     }
     return true;
 }

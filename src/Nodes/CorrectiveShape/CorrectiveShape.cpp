@@ -167,11 +167,13 @@ MStatus CorrectiveShape::deform(MDataBlock& block, MItGeometry& iter, const MMat
     const float env = envelopeHandle.asFloat();
     if (env <= 0.0f) return MS::kSuccess;
 
-    MPointArray positions;
-    TV_CHECK_MSTATUS_AND_RETURN_IT(iter.allPositions(positions, MSpace::kObject));
-    Eigen::MatrixXf points = EigenUtils::toMatrix(positions);
-
+    // The point arrays live with the geometry's cache: the next frame reuses them.
     PerGeoDeformer& cache = m_perGeometry[geometryIndex];
+    MPointArray& positions = cache.m_positions;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(iter.allPositions(positions, MSpace::kObject));
+    Eigen::MatrixXf& points = cache.m_points;
+    EigenUtils::toMatrix(positions, points);
+
     // The regions address rows by the vertex numbers of the first evaluation: with any other
     // point count they would reach outside the table.
     if (points.rows() == cache.m_numVertices)
@@ -193,7 +195,8 @@ MStatus CorrectiveShape::deform(MDataBlock& block, MItGeometry& iter, const MMat
         MGlobal::displayWarning(message);
     }
 
-    TV_CHECK_MSTATUS_AND_RETURN_IT(iter.setAllPositions(EigenUtils::toMayaPointArray(points), MSpace::kObject));
+    EigenUtils::toMayaPointArray(points, positions);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(iter.setAllPositions(positions, MSpace::kObject));
     return MS::kSuccess;
 }
 

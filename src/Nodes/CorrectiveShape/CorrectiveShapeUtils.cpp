@@ -5,6 +5,9 @@
 #include <maya/MFnFloatArrayData.h>
 #include <maya/MTypes.h>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
@@ -15,25 +18,34 @@ namespace tovrik {
 MStatus CorrectiveShapeUtils::getPoints(MDataHandle handle, Eigen::MatrixXf& points, int numVertices)
 {
     MFloatArray values;
+    return getPoints(handle, points, numVertices, values);
+}
+
+MStatus CorrectiveShapeUtils::getPoints(MDataHandle handle, Eigen::MatrixXf& points, int numVertices,
+                                        MFloatArray& values)
+{
+    values.setLength(0);
     MObject data = handle.data();
     if (!data.isNull() && data.hasFn(MFn::kFloatArrayData))
     {
         MStatus status;
         MFnFloatArrayData dataFn(data, &status);
         TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-        values = dataFn.array(&status);
-        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(dataFn.copyTo(values));
     }
     if (numVertices < 0 || values.length() / 3 != static_cast<unsigned int>(numVertices)) return MS::kFailure;
 
-    points.resize(numVertices, 3);
-    for (int j = 0; j < numVertices; ++j)
-    {
-        const unsigned int k = 3 * static_cast<unsigned int>(j);
-        points(j, 0) = values[k];
-        points(j, 1) = values[k + 1];
-        points(j, 2) = values[k + 2];
-    }
+    if (points.rows() != numVertices || points.cols() != 3) points.resize(numVertices, 3);
+    const MFloatArray& source = values;
+    tbb::parallel_for(tbb::blocked_range<int>(0, numVertices, 16384), [&](const tbb::blocked_range<int>& r) {
+        for (int j = r.begin(); j < r.end(); ++j)
+        {
+            const unsigned int k = 3 * static_cast<unsigned int>(j);
+            points(j, 0) = source[k];
+            points(j, 1) = source[k + 1];
+            points(j, 2) = source[k + 2];
+        }
+    });
     return MS::kSuccess;
 }
 

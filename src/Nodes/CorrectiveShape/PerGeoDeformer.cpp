@@ -4,6 +4,9 @@
 #include <maya/MDataHandle.h>
 #include <maya/MFnMesh.h>
 
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
@@ -52,7 +55,8 @@ MStatus PerGeoDeformer::updateInternalData(MDataBlock& data, unsigned int geomet
         return MS::kSuccess;
     }
 
-    Eigen::MatrixXf base, offset;
+    Eigen::MatrixXf& base = m_base;
+    Eigen::MatrixXf& offset = m_offset;
     for (unsigned int i = 0; i < layerCount; ++i)
     {
         TV_CHECK_MSTATUS_AND_RETURN_IT(layers.jumpToArrayElement(i));
@@ -68,38 +72,69 @@ MStatus PerGeoDeformer::updateInternalData(MDataBlock& data, unsigned int geomet
         MDataHandle geometry = perGeo.inputValue(&status);
         TV_CHECK_MSTATUS_AND_RETURN_IT(status);
 
-        TV_CHECK_MSTATUS_AND_RETURN_IT(
-            CorrectiveShapeUtils::getPoints(geometry.child(CorrectiveShape::aBasePoints), base, m_numVertices));
-        TV_CHECK_MSTATUS_AND_RETURN_IT(
-            CorrectiveShapeUtils::getPoints(geometry.child(CorrectiveShape::aOffsetPoints), offset, m_numVertices));
+        TV_CHECK_MSTATUS_AND_RETURN_IT(CorrectiveShapeUtils::getPoints(geometry.child(CorrectiveShape::aBasePoints),
+                                                                       base, m_numVertices, m_baseValues));
+        TV_CHECK_MSTATUS_AND_RETURN_IT(CorrectiveShapeUtils::getPoints(
+            geometry.child(CorrectiveShape::aOffsetPoints), offset, m_numVertices, m_offsetValues));
         MArrayDataHandle tweaks(geometry.child(CorrectiveShape::aTweakLocation));
         TV_CHECK_MSTATUS_AND_RETURN_IT(CorrectiveShapeUtils::addTweaks(tweaks, offset));
 
-        const Eigen::MatrixXf delta = offset - base;
-        MIntArray changed;
-        for (Eigen::Index j = 0; j < delta.rows(); ++j)
-        {
-            if (isChanged(delta(j, 0)) || isChanged(delta(j, 1)) || isChanged(delta(j, 2)))
-                changed.append(static_cast<int>(j));
-        }
+        findChanges();
 
-        if (changed.length() == 0)
+        if (m_changed.length() == 0)
         {
             region.clear();
         }
-        else if (region.shouldRebuild(changed))
+        else if (region.shouldRebuild(m_changed))
         {
             TV_CHECK_MSTATUS_AND_RETURN_IT(
-                region.rebuild(base, offset, m_rings, changed, m_triangleVertices, delta));
+                region.rebuild(base, offset, m_rings, m_changed, m_triangleVertices, m_delta));
         }
         else
         {
             region.setPointsFromGlobal(SubMesh::kBase, base);
             region.setPointsFromGlobal(SubMesh::kOffset, offset);
-            region.setPointsFromGlobal(SubMesh::kDelta, delta);
+            region.setPointsFromGlobal(SubMesh::kDelta, m_delta);
         }
     }
     return MS::kSuccess;
+}
+
+void PerGeoDeformer::findChanges()
+{
+    // delta = offset - base, and the vertices whose delta is not zero, in ascending order: blocks
+    // of rows are scanned in parallel, counted, and written at their block's place in the list.
+    const Eigen::Index n = m_offset.rows();
+    if (m_delta.rows() != n || m_delta.cols() != 3) m_delta.resize(n, 3);
+    constexpr Eigen::Index kBlock = 16384;
+    const size_t blocks = static_cast<size_t>((n + kBlock - 1) / kBlock);
+    m_changedCounts.assign(blocks + 1, 0);
+    tbb::parallel_for(size_t(0), blocks, [&](size_t b) {
+        const Eigen::Index first = static_cast<Eigen::Index>(b) * kBlock, last = std::min(n, first + kBlock);
+        for (Eigen::Index c = 0; c < 3; ++c)
+        {
+            const float* o = m_offset.col(c).data();
+            const float* bp = m_base.col(c).data();
+            float* d = m_delta.col(c).data();
+            for (Eigen::Index j = first; j < last; ++j) d[j] = o[j] - bp[j];
+        }
+        const float* dx = m_delta.col(0).data();
+        const float* dy = m_delta.col(1).data();
+        const float* dz = m_delta.col(2).data();
+        unsigned int count = 0;
+        for (Eigen::Index j = first; j < last; ++j)
+            count += isChanged(dx[j]) || isChanged(dy[j]) || isChanged(dz[j]);
+        m_changedCounts[b + 1] = count;
+    });
+    for (size_t b = 0; b < blocks; ++b) m_changedCounts[b + 1] += m_changedCounts[b];
+    m_changed.setLength(m_changedCounts[blocks]);
+    tbb::parallel_for(size_t(0), blocks, [&](size_t b) {
+        const Eigen::Index first = static_cast<Eigen::Index>(b) * kBlock, last = std::min(n, first + kBlock);
+        unsigned int k = m_changedCounts[b];
+        for (Eigen::Index j = first; j < last; ++j)
+            if (isChanged(m_delta(j, 0)) || isChanged(m_delta(j, 1)) || isChanged(m_delta(j, 2)))
+                m_changed[k++] = static_cast<int>(j);
+    });
 }
 
 MStatus PerGeoDeformer::deform(MDataBlock& data, unsigned int geometryIndex, float envelope, Eigen::MatrixXf& points)

@@ -61,6 +61,37 @@ public:
     EigenUtils::RelaxMatrix m_relax;
     std::vector<bool> m_boundary;
     MIntArray m_regionVertices;
+
+private:
+    using RowRelax = Eigen::SparseMatrix<float, Eigen::RowMajor, int>;
+
+    // Derived once per rebuild for the evaluation loops: the relax matrix by rows, each region
+    // vertex's incidences in m_localTriangles (triangle numbers, ascending) and the corners of
+    // its triangles in m_vertexGlobalTriangles (triangle, then the two other corners).
+    void buildEvaluationTables();
+    // m_localToGlobal as plain ints for the row loops.
+    const std::vector<int>& rowMap() const;
+    void rotateSculptDeltasInto(Eigen::MatrixXf& rotated) const;
+    void smoothInto(const Eigen::MatrixXf& points, int iterations, Eigen::MatrixXf& result,
+                    Eigen::MatrixXf& scratch) const;
+    void rotateVectorsInto(const Eigen::MatrixXf& from, const Eigen::MatrixXf& to, const Eigen::MatrixXf& vectors,
+                           Eigen::MatrixXf& result);
+
+    RowRelax m_relaxRows;
+    mutable std::vector<int> m_rowMap;
+    std::vector<int> m_localCornerStart;
+    std::vector<int> m_localCornerTriangles;
+    std::vector<int> m_globalCornerStart;
+    std::vector<int> m_globalCorners;
+
+    // Scratch tables of one evaluation, kept so that an animation allocates nothing per frame.
+    Eigen::MatrixXf m_rotated;
+    Eigen::MatrixXf m_smoothedOffset;
+    Eigen::MatrixXf m_smoothedCurrent;
+    Eigen::MatrixXf m_smoothScratch;
+    Eigen::MatrixXf m_detail;
+    Eigen::MatrixXf m_carried;
+    std::vector<Eigen::Matrix3f> m_triangleRotations;
 };
 
 } // namespace tovrik

@@ -316,6 +316,42 @@ TEST_F(TangentSpaceTest, DeltaMushKeepsTheBorderOfTheRegion)
     for (int v : {0, 2, 6, 8}) EXPECT_EQ(vertex(mushed, v), vertex(m_incoming, v)) << v;
 }
 
+// An animation: the layer stays, the incoming points move every frame. Each frame's result
+// depends on that frame alone, and the evaluation works in the same buffers every frame.
+TEST_F(TangentSpaceTest, AnAnimationReusesTheEvaluationBuffers)
+{
+    deformIncoming(rotation({0, 1, 1}, 40), Eigen::Vector3f(0, 1, 0));
+    Points offset = m_base;
+    for (int v : {1, 3, 4, 5, 7}) offset[3 * v + 1] += v == 4 ? 0.6f : 0.2f;
+    setLayer(0, 0, m_base, offset);
+    ASSERT_TRUE(layerChild(0, CorrectiveShape::aTangentSpace).setBool(true));
+    ASSERT_TRUE(layerChild(0, CorrectiveShape::aIterations).setInt(2));
+
+    const Points frameA = output();
+    const tovrik::PerGeoDeformer& cache = node()->m_perGeometry.at(0);
+    const tovrik::SubMesh& region = cache.m_subMeshes.at(0);
+    const std::vector<const void*> buffers = {
+        cache.m_points.data(), cache.m_base.data(),         cache.m_offset.data(),     cache.m_delta.data(),
+        &cache.m_positions[0], region.m_current.data(),     region.m_globalCurrent.data(),
+        region.m_globalBase.data(), region.m_delta.data(), region.m_offset.data()};
+
+    const Points incomingA = m_incoming;
+    const Points incomingB = transformed(m_input, rotation({1, 0, 0}, 25), Eigen::Vector3f(0, 0, 1));
+    setInputPoints(0, incomingB);
+    const Points frameB = output();
+    EXPECT_NE(frameB, frameA);
+    setInputPoints(0, incomingA);
+    EXPECT_EQ(output(), frameA);
+    setInputPoints(0, incomingB);
+    EXPECT_EQ(output(), frameB);
+
+    const std::vector<const void*> after = {
+        cache.m_points.data(), cache.m_base.data(),         cache.m_offset.data(),     cache.m_delta.data(),
+        &cache.m_positions[0], region.m_current.data(),     region.m_globalCurrent.data(),
+        region.m_globalBase.data(), region.m_delta.data(), region.m_offset.data()};
+    EXPECT_EQ(after, buffers);
+}
+
 TEST_F(DeformerTest, FailedFirstInitialisationIsTriedAgain)
 {
     // The ring query fails at the first evaluation only: the deformer fails before it touches

@@ -148,6 +148,34 @@ TEST_F(MeshTest, DenseNonManifoldMeshListsEachEdgeOnce)
     EXPECT_EQ(U(mesh.m_wireframeIndices.begin(), mesh.m_wireframeIndices.begin() + 6), (U{0, 1, 1, 2, 0, 2}));
 }
 
+TEST_F(MeshTest, WireframeDoesNotDependOnTheNumbering)
+{
+    // A subdivided triangle mesh in three numberings: vertex points (valence 6) first, as a
+    // refiner numbers it (face, edge, vertex points) and at random. Each lists every edge
+    // once, smaller end first, in order of first occurrence along the polygons.
+    const polyfix::Subdivided sub = polyfix::catmullClark(polyfix::triangleGrid(6, 5));
+    std::vector<unsigned> shuffled(sub.mesh.numVertices());
+    for (unsigned i = 0; i < shuffled.size(); ++i) shuffled[i] = (i * 37u + 11u) % unsigned(shuffled.size());
+    ASSERT_EQ(std::set<unsigned>(shuffled.begin(), shuffled.end()).size(), shuffled.size());
+    for (const polyfix::PolyMesh& m : {sub.mesh, polyfix::refinerNumbered(sub), polyfix::renumbered(sub.mesh, shuffled)})
+    {
+        U expected;
+        std::set<std::pair<unsigned, unsigned>> seen;
+        size_t offset = 0;
+        for (unsigned k : m.counts)
+        {
+            for (unsigned i = 0; i < k; ++i)
+            {
+                const unsigned a = m.connects[offset + i], b = m.connects[offset + (i + 1) % k];
+                if (seen.insert({std::min(a, b), std::max(a, b)}).second)
+                    expected.insert(expected.end(), {std::min(a, b), std::max(a, b)});
+            }
+            offset += k;
+        }
+        EXPECT_EQ(makeMesh(m)->m_wireframeIndices, expected);
+    }
+}
+
 TEST_F(MeshTest, TwoCornerPolygonIsReportedAndKeepsItsEdge)
 {
     polyfix::PolyMesh m = quad();

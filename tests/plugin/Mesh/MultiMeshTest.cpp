@@ -346,3 +346,19 @@ TEST_F(SubdivideDeltasTest, SizeChecks)
     EXPECT_TRUE(SubdivideDeltas::subdivideDeltas(EigenUtils::asEigenConst(coarseDeltas), {}, {}, {}, {}, {},
                                                  EigenUtils::PointsView(nullptr, 0, 3)));
 }
+
+TEST_F(SubdivideDeltasTest, VertexPointsReadingVertexPointsKeepTheVertexOrder)
+{
+    // No proper subdivision: border vertex point 0 reads vertex point 1, which reads edge point
+    // 2. In vertex order vertex 0 comes first and still sees a zero row for vertex 1.
+    const std::vector<float> coarse = {1, 2, 3, 5, 5, 5};
+    const std::vector<VertexSubdTag> tags = {kVertexPoint, kVertexPoint, kEdgePoint};
+    const std::vector<std::int32_t> lower = {0, 1, -1};
+    const std::vector<std::vector<unsigned int>> faces;
+    const std::vector<std::vector<unsigned int>> neighbours = {{1, 2}, {2}, {0}};
+    const std::vector<std::vector<unsigned int>> vertexFaces(3);
+    std::vector<float> fine(9, 7.0f);
+    ASSERT_TRUE(SubdivideDeltas::subdivideDeltas(EigenUtils::asEigenConst(coarse), tags, lower, faces, neighbours,
+                                                 vertexFaces, EigenUtils::asEigen(fine)));
+    EXPECT_EQ(fine, (std::vector<float>{0.5f, 1, 1.5f, 1, 2, 3, 1, 2, 3}));
+}

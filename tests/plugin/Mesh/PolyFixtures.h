@@ -98,6 +98,99 @@ inline PolyMesh torus(Index nu, Index nv)
     return m;
 }
 
+// A regular polygon of k corners in the z = 0 plane, facing +z.
+inline PolyMesh polygon(Index k)
+{
+    PolyMesh m;
+    std::vector<Index> f;
+    for (Index i = 0; i < k; ++i)
+    {
+        const float a = 6.2831853f * i / k;
+        addPoint(m, Eigen::Vector3f(std::cos(a), std::sin(a), 0.0f));
+        f.push_back(i);
+    }
+    addFace(m, f);
+    return m;
+}
+
+// A pyramid over a regular k-gon: the base facing -z, k triangles up to the apex.
+inline PolyMesh pyramid(Index k)
+{
+    PolyMesh m = polygon(k);
+    std::reverse(m.connects.begin(), m.connects.end());
+    addPoint(m, Eigen::Vector3f(0.0f, 0.0f, 1.0f));
+    for (Index i = 0; i < k; ++i) addFace(m, {i, (i + 1) % k, k});
+    return m;
+}
+
+// Closed triangle meshes, faces counter-clockwise seen from outside.
+inline PolyMesh tetrahedron()
+{
+    PolyMesh m;
+    for (const auto& p : {Eigen::Vector3f(1, 1, 1), Eigen::Vector3f(1, -1, -1), Eigen::Vector3f(-1, 1, -1),
+                          Eigen::Vector3f(-1, -1, 1)})
+        addPoint(m, p);
+    for (std::vector<Index> f : {std::vector<Index>{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}}) addFace(m, f);
+    return m;
+}
+
+inline PolyMesh octahedron()
+{
+    PolyMesh m;
+    for (const auto& p : {Eigen::Vector3f(1, 0, 0), Eigen::Vector3f(-1, 0, 0), Eigen::Vector3f(0, 1, 0),
+                          Eigen::Vector3f(0, -1, 0), Eigen::Vector3f(0, 0, 1), Eigen::Vector3f(0, 0, -1)})
+        addPoint(m, p);
+    for (std::vector<Index> f : {std::vector<Index>{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5},
+                                 {3, 1, 5}, {0, 3, 5}})
+        addFace(m, f);
+    return m;
+}
+
+inline PolyMesh icosahedron()
+{
+    PolyMesh m;
+    const float t = 1.6180340f;
+    for (const auto& p : {Eigen::Vector3f(-1, t, 0), Eigen::Vector3f(1, t, 0), Eigen::Vector3f(-1, -t, 0),
+                          Eigen::Vector3f(1, -t, 0), Eigen::Vector3f(0, -1, t), Eigen::Vector3f(0, 1, t),
+                          Eigen::Vector3f(0, -1, -t), Eigen::Vector3f(0, 1, -t), Eigen::Vector3f(t, 0, -1),
+                          Eigen::Vector3f(t, 0, 1), Eigen::Vector3f(-t, 0, -1), Eigen::Vector3f(-t, 0, 1)})
+        addPoint(m, p);
+    for (std::vector<Index> f :
+         {std::vector<Index>{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+          {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8}, {3, 8, 9}, {4, 9, 5},
+          {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}})
+        addFace(m, f);
+    return m;
+}
+
+// nx by ny quads, each split into two triangles along its diagonal, facing +z.
+inline PolyMesh triangleGrid(Index nx, Index ny)
+{
+    PolyMesh m;
+    for (Index y = 0; y <= ny; ++y)
+        for (Index x = 0; x <= nx; ++x) addPoint(m, Eigen::Vector3f(float(x), float(y), 0.0f));
+    for (Index y = 0; y < ny; ++y)
+        for (Index x = 0; x < nx; ++x)
+        {
+            const Index a = y * (nx + 1) + x;
+            addFace(m, {a, a + 1, a + nx + 2});
+            addFace(m, {a, a + nx + 2, a + nx + 1});
+        }
+    return m;
+}
+
+// The same mesh with vertex v renumbered to order[v].
+inline PolyMesh renumbered(const PolyMesh& m, const std::vector<Index>& order)
+{
+    PolyMesh r;
+    r.points.resize(m.points.size());
+    for (Index v = 0; v < m.numVertices(); ++v)
+        for (int a = 0; a < 3; ++a) r.points[3 * order[v] + a] = m.points[3 * v + a];
+    r.counts = m.counts;
+    for (Index v : m.connects) r.connects.push_back(order[v]);
+    return r;
+}
+
 // Neighbours and faces of every vertex, clockwise around it. A boundary vertex starts at the
 // face whose edge to the previous corner is a border edge, so the walk covers all its faces.
 inline void buildRings(const PolyMesh& m, Lists& rings, Lists& vertexFaces)
@@ -259,6 +352,19 @@ inline Subdivided catmullClark(const PolyMesh& c)
         }
     }
     return s;
+}
+
+// One step numbered as a standard Catmull-Clark refiner numbers its vertices: face points,
+// then edge points, then vertex points.
+inline PolyMesh refinerNumbered(const Subdivided& s)
+{
+    const Index n = s.mesh.numVertices();
+    const Index faces = s.firstEdgePoint - s.firstFacePoint, edges = n - s.firstEdgePoint;
+    std::vector<Index> order(n);
+    for (Index v = 0; v < n; ++v)
+        order[v] = v < s.firstFacePoint ? faces + edges + v : v < s.firstEdgePoint ? v - s.firstFacePoint
+                                                                                 : faces + (v - s.firstEdgePoint);
+    return renumbered(s.mesh, order);
 }
 
 // Newell normal of a polygon.

@@ -90,6 +90,22 @@ void expectRecovers(const polyfix::PolyMesh& base, const polyfix::Subdivided& su
     }
 }
 
+// The run refuses the level and leaves every output as the caller passed it.
+void expectRefused(const Mesh& fine)
+{
+    std::vector<int> lower{42};
+    std::vector<VertexSubdTag> tags{kFacePoint};
+    polyfix::PolyMesh out;
+    ReverseSubdivision rs(fine.m_pointsA, fine.m_faceConnects, fine.m_faceCounts, fine.m_vertexNeighbors,
+                          fine.m_vertexFaces);
+    EXPECT_FALSE(rs.getLowerLevel(out.points, out.connects, out.counts, lower, tags));
+    EXPECT_TRUE(out.points.empty());
+    EXPECT_TRUE(out.connects.empty());
+    EXPECT_TRUE(out.counts.empty());
+    EXPECT_EQ(lower, std::vector<int>{42});
+    EXPECT_EQ(tags, std::vector<VertexSubdTag>{kFacePoint});
+}
+
 } // namespace
 
 class ReverseSubdivisionTest : public hosttest::HostTest {};
@@ -151,18 +167,7 @@ TEST_F(ReverseSubdivisionTest, RefusesMeshesThatAreNoSubdivision)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto fine = levelfix::makeLevel(c.mesh);
-        std::vector<int> lower{42};
-        std::vector<VertexSubdTag> tags{kFacePoint};
-        polyfix::PolyMesh out;
-        ReverseSubdivision rs(fine->m_pointsA, fine->m_faceConnects, fine->m_faceCounts, fine->m_vertexNeighbors,
-                              fine->m_vertexFaces);
-        EXPECT_FALSE(rs.getLowerLevel(out.points, out.connects, out.counts, lower, tags));
-        EXPECT_TRUE(out.points.empty());
-        EXPECT_TRUE(out.connects.empty());
-        EXPECT_TRUE(out.counts.empty());
-        EXPECT_EQ(lower, std::vector<int>{42});
-        EXPECT_EQ(tags, std::vector<VertexSubdTag>{kFacePoint});
+        expectRefused(*levelfix::makeLevel(c.mesh));
     }
 }
 
@@ -283,4 +288,94 @@ TEST_F(ReverseSubdivisionTest, FailedRingBuildLeavesTheLevelList)
     const auto errs = hosttest::errors();
     ASSERT_FALSE(errs.empty());
     EXPECT_EQ(errs.back(), "Failed to build ring data and triangle indices.");
+}
+
+namespace {
+
+// An open mesh of a pentagon and a triangle on one of its edges.
+polyfix::PolyMesh triangleAndPentagon()
+{
+    polyfix::PolyMesh m = polyfix::polygon(5);
+    polyfix::addPoint(m, Eigen::Vector3f(1.2f, -0.9f, 0.0f));
+    polyfix::addFace(m, {5, 1, 0});
+    return m;
+}
+
+} // namespace
+
+// Valid subdivisions whose tags validate although the seeds took pentagon face points (or
+// every valence-3 vertex) for vertex points: one subdivision step of what would come back is
+// not the mesh, so it is refused like tags that do not validate.
+TEST_F(ReverseSubdivisionTest, RefusesCoarseMeshesThatDoNotSubdivideBackToTheMesh)
+{
+    struct Case
+    {
+        const char* name;
+        polyfix::PolyMesh base;
+    } cases[] = {
+        {"triangle and pentagon", triangleAndPentagon()},
+        {"pentagonal pyramid", polyfix::pyramid(5)},
+        {"single pentagon", polyfix::polygon(5)},
+        {"tetrahedron", polyfix::tetrahedron()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const polyfix::PolyMesh fine = polyfix::catmullClark(c.base).mesh;
+        expectRefused(*levelfix::makeLevel(fine));
+
+        // Through the multi-resolution mesh, on the host's rings: refused, nothing shown,
+        // the level list and the level's own tags as they were.
+        MultiMesh mm;
+        mm.m_levels.push_back(hostLevel(fine));
+        const auto only = mm.m_levels[0];
+        EXPECT_EQ(mm.reverseSubdivision(), MS::kFailure);
+        ASSERT_EQ(mm.m_levels.size(), 1u);
+        EXPECT_EQ(mm.m_levels[0], only);
+        EXPECT_EQ(mm.m_currentLevel, 0u);
+        EXPECT_TRUE(std::all_of(only->m_subdTags.begin(), only->m_subdTags.end(),
+                                [](VertexSubdTag t) { return t == kNone; }));
+        EXPECT_TRUE(std::all_of(only->indicesOnLowerLevel.begin(), only->indicesOnLowerLevel.end(),
+                                [](int k) { return k == -1; }));
+        EXPECT_TRUE(hosttest::errors().empty());
+    }
+}
+
+TEST_F(ReverseSubdivisionTest, TriangleMeshesAndRefinerNumberingStillRecover)
+{
+    struct Case
+    {
+        const char* name;
+        polyfix::PolyMesh base;
+    } cases[] = {
+        {"icosahedron", polyfix::icosahedron()},
+        {"triangle grid", polyfix::triangleGrid(3, 2)},
+        {"cube", polyfix::cube()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const polyfix::Subdivided sub = polyfix::catmullClark(c.base);
+        expectRecovers(c.base, sub, reverse(*levelfix::makeLevel(sub.mesh)));
+
+        // Numbered face points first, edge points, then vertex points: the same coarse mesh
+        // comes back (polygon sizes and positions), whatever the numbering.
+        const polyfix::PolyMesh refined = polyfix::refinerNumbered(sub);
+        const RoundTrip r = reverse(*levelfix::makeLevel(refined));
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.coarse.numVertices(), c.base.numVertices());
+        std::vector<unsigned> counts = r.coarse.counts, expected = c.base.counts;
+        std::sort(counts.begin(), counts.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(counts, expected);
+    }
+}
+
+TEST_F(ReverseSubdivisionTest, OctahedronMayComeBackAsTheCubeThatSubdividesToTheSameMesh)
+{
+    const polyfix::Subdivided sub = polyfix::catmullClark(polyfix::octahedron());
+    const RoundTrip r = reverse(*levelfix::makeLevel(sub.mesh));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.coarse.numVertices(), 8u);
+    EXPECT_EQ(r.coarse.counts, std::vector<unsigned>(6, 4u));
 }
