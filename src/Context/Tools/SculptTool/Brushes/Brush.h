@@ -1,0 +1,66 @@
+#pragma once
+#include <maya/MString.h>
+
+#include <Eigen/Core>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tovrik {
+
+class Mesh;
+
+// One stamp of a stroke as the sculpt tool hands it to the brushes. A plain value type.
+struct SculptData
+{
+    Eigen::Vector3f center = Eigen::Vector3f::Zero();   // surface point of the stamp
+    Eigen::Vector3f normal = Eigen::Vector3f::Zero();   // surface normal there, as the pick gave it
+    Eigen::Vector3f rayOrigin = Eigen::Vector3f::Zero();
+    Eigen::Vector3f rayDirection = Eigen::Vector3f(0.0f, 0.0f, 1.0f);
+    float radius = 0.0f;                                // in the space of the mesh the record is for
+    std::int16_t radius2d = 0;                          // screen radius, pixels
+    float intensity = 0.0f;
+    float normalDragFactor = 0.0f;                      // pointer motion along the press normal on screen
+    bool invert = false;                                // Ctrl held at the press
+    Eigen::Matrix4f brushFrame = Eigen::Matrix4f::Identity(); // column-major stamp frame
+    std::int32_t meshIndex = 0;
+
+    EIGEN_MAKE_ALIGNED_OPERATOR_NEW
+};
+
+// Carries points and vectors of the record through m and prepends m to the stamp frame; the radius
+// is left as it is (the caller sets the per-mesh radius).
+SculptData transformSculptData(const SculptData& data, const Eigen::Matrix4f& m);
+
+// A brush turns each stamp into a change of one mesh level. Surface brushes record one delta per
+// vertex in stroke(); the sculpt tool calls applyStrokeDeltas() only after every brush of the stamp
+// has stroked, so both symmetry sides read the same positions.
+class Brush
+{
+public:
+    virtual ~Brush();
+    virtual MString getName() const = 0;
+    virtual void initStroke(Mesh* mesh, const SculptData& data) = 0;
+    virtual void stroke(const SculptData& data) = 0;
+    virtual void applyStrokeDeltas();
+
+    // 1 - 4d^3 + 3d^4 below d = 1, else 0: 1 at the centre, 0 with zero slope at the rim.
+    static float calculateFalloff(float d);
+    static std::vector<float> getWeights(const std::vector<std::int32_t>& indices, const Mesh* mesh,
+                                         const Eigen::Vector3f& center, float radius, bool oneVertexFull);
+
+    // Reference point arrays (flat x, y, z in vertex order), the k-th for the k-th sculpted mesh.
+    static std::vector<std::vector<float>> sReferencePointsArray;
+
+    Mesh* m_mesh = nullptr;                 // level being sculpted, not owned
+    std::vector<std::int32_t> m_indices;    // vertices of the current stamp
+    std::vector<Eigen::Vector3f> m_deltas;  // one local-space displacement per entry of m_indices
+
+protected:
+    Brush() = default;
+};
+
+using BrushPtr = std::shared_ptr<Brush>;
+
+} // namespace tovrik

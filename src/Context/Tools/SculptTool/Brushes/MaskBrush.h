@@ -1,0 +1,15 @@
+#pragma once
+#include "Context/Tools/SculptTool/Brushes/Brush.h"
+
+namespace tovrik {
+
+// Paints the freeze mask into the third colour channel and the freeze weights. Writes directly.
+class MaskBrush : public Brush
+{
+public:
+    MString getName() const override { return "mask"; }
+    void initStroke(Mesh* mesh, const SculptData& data) override;
+    void stroke(const SculptData& data) override;
+};
+
+} // namespace tovrik
