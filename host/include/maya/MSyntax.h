@@ -59,7 +59,11 @@ public:
 
     // Host side: the declared syntax.
     const hostimpl::SyntaxData& hostData() const { return *m_data; }
+    // Host side: a syntax object that shares this one's declarations (what a context
+    // command's syntax() hands out, so appendSyntax adds to the command's own syntax).
+    MSyntax hostShared() const { MSyntax s(nullptr); s.m_data = m_data; return s; }
 
 private:
+    explicit MSyntax(std::nullptr_t) {}
     std::shared_ptr<hostimpl::SyntaxData> m_data;
 };

@@ -2,6 +2,8 @@
 // The Viewport 2.0 renderer.
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
+#include <maya/MFrameContext.h>
+#include <maya/MUIDrawManager.h>
 
 namespace MHWRender {
 

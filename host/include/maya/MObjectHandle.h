@@ -1,0 +1,34 @@
+#pragma once
+#include <maya/MObject.h>
+
+#include <memory>
+
+namespace hostimpl { class ObjectImpl; }
+
+// A handle that can tell whether the object it was made from still exists: a deleted node's
+// handle is no longer valid.
+class MObjectHandle
+{
+public:
+    MObjectHandle();
+    MObjectHandle(const MObject& object);
+    MObjectHandle(const MObjectHandle& handle);
+    ~MObjectHandle();
+    MObjectHandle& operator=(const MObject& object);
+    MObjectHandle& operator=(const MObjectHandle& other);
+
+    MObject object() const;
+    const MObject& objectRef() const;
+    bool isValid() const;
+    bool isAlive() const;
+    unsigned int hashCode() const;
+
+    bool operator==(const MObject& object) const;
+    bool operator==(const MObjectHandle& object) const;
+    bool operator!=(const MObject& object) const;
+    bool operator!=(const MObjectHandle& object) const;
+
+private:
+    MObject m_object;
+    std::weak_ptr<hostimpl::ObjectImpl> m_alive;
+};

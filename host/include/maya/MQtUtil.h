@@ -1,0 +1,15 @@
+#pragma once
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+class QWidget;
+
+// Qt access to the host's interface.
+class MQtUtil
+{
+public:
+    // The host's main window; null in batch mode.
+    static QWidget* mainWindow();
+    static int dpiScale(int size);
+    static float dpiScale(float size);
+};

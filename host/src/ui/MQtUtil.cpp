@@ -1,0 +1,5 @@
+#include <maya/MQtUtil.h>
+
+QWidget* MQtUtil::mainWindow() { return nullptr; }
+int MQtUtil::dpiScale(int size) { return size; }
+float MQtUtil::dpiScale(float size) { return size; }
