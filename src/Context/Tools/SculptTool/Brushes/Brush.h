@@ -59,6 +59,16 @@ public:
 
 protected:
     Brush() = default;
+
+    // Common start of a sphere stamp: empties the lists, then, for a level, a finite centre and a
+    // radius of at least 1e-6, fills m_indices from the sphere query and m_deltas with zeros.
+    // False when the stamp has no vertex to work on.
+    bool gatherSphere(const SculptData& data);
+    // Freeze weight of vertex v (1 free, 0 frozen); a vertex without an entry counts as free.
+    float freezeWeight(std::int32_t v) const;
+    // The reference array of the mesh with the given stroke index, or null after the warning that
+    // names the brush. Each failed check ends the stamp, so a missing or short entry is never read.
+    static const std::vector<float>* referencePoints(const Mesh& mesh, std::int32_t meshIndex, const char* brush);
 };
 
 using BrushPtr = std::shared_ptr<Brush>;
