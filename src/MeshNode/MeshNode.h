@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MBoundingBox.h>
 #include <maya/MDGContext.h>
 #include <maya/MEvaluationNode.h>
@@ -11,10 +12,6 @@
 #include <memory>
 
 #include "Mesh/MultiMesh/MultiMesh.h"
-
-class MDataBlock;
-class MPlug;
-class MPlugArray;
 
 namespace tovrik {
 

@@ -1,8 +1,7 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MHWGeometry.h>
 #include <maya/MString.h>
-
-class MDagPath;
 
 namespace tovrik {
 

@@ -1,7 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MArgParser.h>
 
-class MSelectionList;
+MAYA_NAMESPACE_OPEN
 
 // MArgParser that also hands out objects as a selection list.
 class MArgDatabase : public MArgParser
@@ -16,3 +17,5 @@ public:
     using MArgParser::getObjects;
     MStatus getObjects(MSelectionList& result) const;
 };
+
+MAYA_NAMESPACE_CLOSE

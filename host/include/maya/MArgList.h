@@ -1,9 +1,12 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
 #include <string>
 #include <vector>
+
+MAYA_NAMESPACE_OPEN
 
 // The words a command was called with: flags keep their '-', strings are unquoted.
 class MArgList
@@ -38,3 +41,5 @@ public:
 private:
     std::vector<std::string> m_words;
 };
+
+MAYA_NAMESPACE_CLOSE

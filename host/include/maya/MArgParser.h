@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MArgList.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
@@ -6,11 +7,11 @@
 
 #include <memory>
 
-class MStringArray;
-
 namespace hostimpl {
 struct ParsedArgs;
 }
+
+MAYA_NAMESPACE_OPEN
 
 // A command's words checked against its syntax.
 class MArgParser
@@ -52,3 +53,5 @@ public:
 protected:
     std::shared_ptr<hostimpl::ParsedArgs> m_parsed;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,11 +1,11 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MDataHandle.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
 #include <memory>
 
-class MDataBlock;
-class MArrayDataHandle;
+MAYA_NAMESPACE_OPEN
 
 // Builds the elements of an array attribute's value; MArrayDataHandle::set installs them.
 class MArrayDataBuilder
@@ -38,3 +38,5 @@ private:
     std::shared_ptr<hostimpl::AttrImpl> m_attr;
     hostimpl::NodeImpl* m_node = nullptr;
 };
+
+MAYA_NAMESPACE_CLOSE

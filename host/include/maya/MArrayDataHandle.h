@@ -1,7 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MArrayDataBuilder.h>
 #include <maya/MDataHandle.h>
 #include <maya/MStatus.h>
+
+MAYA_NAMESPACE_OPEN
 
 // A handle on an array attribute's value: its elements in ascending logical order.
 class MArrayDataHandle
@@ -32,3 +35,5 @@ private:
     unsigned int m_logical = 0;   // its logical index, when m_known
     bool m_known = false;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,7 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MPoint.h>
 
-class MMatrix;
+MAYA_NAMESPACE_OPEN
 
 class MBoundingBox
 {
@@ -29,3 +30,5 @@ private:
     MPoint m_max;
     bool m_empty;
 };
+
+MAYA_NAMESPACE_CLOSE

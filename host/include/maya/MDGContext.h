@@ -1,4 +1,7 @@
 #pragma once
+#include <maya/MApiNamespace.h>
+
+MAYA_NAMESPACE_OPEN
 
 // The context of an evaluation; the stand-in evaluates in the normal context only.
 class MDGContext
@@ -8,3 +11,5 @@ public:
     bool isNormal() const { return true; }
     static MDGContext fsNormal;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
 #include <maya/MStatus.h>
@@ -7,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+MAYA_NAMESPACE_OPEN
 
 // Queued dependency-graph edits: doIt runs the ones not done yet, undoIt reverts all done ones.
 class MDGModifier
@@ -50,3 +53,5 @@ protected:
     std::vector<std::shared_ptr<Op>> m_ops;
     size_t m_done = 0;  // ops done so far, in queue order
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,5 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MDGModifier.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MDagModifier : public MDGModifier
 {
@@ -13,3 +16,5 @@ public:
                        MStatus* ReturnStatus = NULL);
     MStatus reparentNode(const MObject& node, const MObject& newParent = MObject::kNullObj);
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFn.h>
 #include <maya/MMatrix.h>
 #include <maya/MObject.h>
@@ -7,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class MDagPathArray;
+MAYA_NAMESPACE_OPEN
 
 // A path through the DAG from the world to a node.
 class MDagPath
@@ -53,3 +54,5 @@ public:
 private:
     std::vector<MObject> m_nodes;
 };
+
+MAYA_NAMESPACE_CLOSE

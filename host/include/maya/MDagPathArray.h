@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MDagPath.h>
 #include <maya/hostimpl/ArrayBase.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MDagPathArray : public hostimpl::ArrayBase<MDagPath, MDagPathArray>
 {
@@ -12,3 +15,5 @@ public:
     MDagPathArray(unsigned int initialSize, const MDagPath& initialValue = MDagPath()) : Base(initialSize, initialValue) {}
     MDagPathArray(const MDagPath src[], unsigned int count) : Base(src, count) {}
 };
+
+MAYA_NAMESPACE_CLOSE

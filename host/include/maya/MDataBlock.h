@@ -1,11 +1,12 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataHandle.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
 #include <maya/MStatus.h>
 
-class MDGContext;
+MAYA_NAMESPACE_OPEN
 
 // The values of one node during its compute. inputValue evaluates what it reads;
 // outputValue hands out a writable value without evaluating it.
@@ -37,3 +38,5 @@ public:
 private:
     hostimpl::NodeImpl* m_node = nullptr;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFloatMatrix.h>
 #include <maya/MFloatVector.h>
 #include <maya/MFnData.h>
@@ -12,13 +13,13 @@
 #include <memory>
 #include <vector>
 
-class MPlug;
-
 namespace hostimpl {
 struct Value;
 class AttrImpl;
 class NodeImpl;
 } // namespace hostimpl
+
+MAYA_NAMESPACE_OPEN
 
 // A handle on one value of a node's data block (or on a value read from a plug).
 class MDataHandle
@@ -96,3 +97,5 @@ private:
     std::shared_ptr<void> m_keep;  // owns the value when it does not live in a data block
     std::vector<int> m_idx;
 };
+
+MAYA_NAMESPACE_CLOSE

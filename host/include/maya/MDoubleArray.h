@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 
 #include <maya/hostimpl/ArrayBase.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MDoubleArray : public hostimpl::ArrayBase<double, MDoubleArray>
 {
@@ -15,3 +18,5 @@ public:
 };
 
 std::ostream& operator<<(std::ostream& os, const MDoubleArray& array);
+
+MAYA_NAMESPACE_CLOSE

@@ -1,11 +1,12 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
-namespace MHWRender {
+MAYA_NAMESPACE_OPEN
 
-class MPxGeometryOverride;
+namespace MHWRender {
 
 class MDrawRegistry
 {
@@ -19,3 +20,5 @@ public:
 };
 
 } // namespace MHWRender
+
+MAYA_NAMESPACE_CLOSE

@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MObject.h>
 #include <vector>
+
+MAYA_NAMESPACE_OPEN
 
 // The evaluation-manager view of a node, passed to MPxNode::postEvaluation.
 class MEvaluationNode
@@ -19,3 +22,5 @@ private:
     MObject m_node;
     std::vector<MObject> m_dirtyAttributes;
 };
+
+MAYA_NAMESPACE_CLOSE

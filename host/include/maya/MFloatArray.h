@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 
 #include <maya/hostimpl/ArrayBase.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFloatArray : public hostimpl::ArrayBase<float, MFloatArray>
 {
@@ -15,3 +18,5 @@ public:
 };
 
 std::ostream& operator<<(std::ostream& os, const MFloatArray& array);
+
+MAYA_NAMESPACE_CLOSE

@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <iosfwd>
+
+MAYA_NAMESPACE_OPEN
 
 // 4x4 float matrix, row-major storage, row-vector convention like MMatrix.
 class MFloatMatrix
@@ -29,3 +32,5 @@ public:
 };
 
 std::ostream& operator<<(std::ostream& os, const MFloatMatrix& m);
+
+MAYA_NAMESPACE_CLOSE

@@ -1,10 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFloatVector.h>
 #include <maya/MStatus.h>
 #include <iosfwd>
 
-class MPoint;
-class MFloatMatrix;
+MAYA_NAMESPACE_OPEN
 
 class MFloatPoint
 {
@@ -39,3 +39,5 @@ public:
 };
 
 std::ostream& operator<<(std::ostream& os, const MFloatPoint& p);
+
+MAYA_NAMESPACE_CLOSE

@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFloatPoint.h>
 #include <maya/hostimpl/ArrayBase.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFloatPointArray : public hostimpl::ArrayBase<MFloatPoint, MFloatPointArray>
 {
@@ -16,3 +19,5 @@ public:
 };
 
 std::ostream& operator<<(std::ostream& os, const MFloatPointArray& array);
+
+MAYA_NAMESPACE_CLOSE

@@ -1,11 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <cmath>
 #include <iosfwd>
 
-class MVector;
-class MFloatMatrix;
-class MFloatPoint;
+MAYA_NAMESPACE_OPEN
 
 class MFloatVector
 {
@@ -66,3 +65,5 @@ public:
 
 inline MFloatVector operator*(float s, const MFloatVector& v) { return v * s; }
 std::ostream& operator<<(std::ostream& os, const MFloatVector& v);
+
+MAYA_NAMESPACE_CLOSE

@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFloatVector.h>
 #include <maya/hostimpl/ArrayBase.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFloatVectorArray : public hostimpl::ArrayBase<MFloatVector, MFloatVectorArray>
 {
@@ -15,3 +18,5 @@ public:
 };
 
 std::ostream& operator<<(std::ostream& os, const MFloatVectorArray& array);
+
+MAYA_NAMESPACE_CLOSE

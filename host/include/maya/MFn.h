@@ -1,4 +1,7 @@
 #pragma once
+#include <maya/MApiNamespace.h>
+
+MAYA_NAMESPACE_OPEN
 
 // Function-set types. The values are the stand-in's own; code compares them by name.
 class MFn
@@ -56,3 +59,5 @@ public:
         kLast
     };
 };
+
+MAYA_NAMESPACE_CLOSE

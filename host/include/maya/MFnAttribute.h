@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnBase.h>
 #include <maya/MString.h>
+
+MAYA_NAMESPACE_OPEN
 
 // Flags common to every attribute kind.
 class MFnAttribute : public MFnBase
@@ -55,3 +58,5 @@ public:
     MStatus setDisconnectBehavior(DisconnectBehavior behavior);
     MStatus setNiceNameOverride(const MString& localizedName);
 };
+
+MAYA_NAMESPACE_CLOSE

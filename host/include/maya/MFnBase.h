@@ -1,7 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFn.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
+
+MAYA_NAMESPACE_OPEN
 
 // Base of every function set: holds the object the set is attached to.
 class MFnBase
@@ -21,3 +24,5 @@ protected:
     MStatus attach(const MObject& object);
     MObject m_object;
 };
+
+MAYA_NAMESPACE_CLOSE

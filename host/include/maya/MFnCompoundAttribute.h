@@ -1,5 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnAttribute.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFnCompoundAttribute : public MFnAttribute
 {
@@ -16,3 +19,5 @@ public:
     unsigned int numChildren(MStatus* ReturnStatus = NULL) const;
     MObject child(unsigned int index, MStatus* ReturnStatus = NULL) const;
 };
+
+MAYA_NAMESPACE_CLOSE

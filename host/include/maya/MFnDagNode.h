@@ -1,11 +1,12 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MDagPath.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MMatrix.h>
 #include <maya/MObject.h>
 #include <maya/MObjectArray.h>
 
-class MDagPathArray;
+MAYA_NAMESPACE_OPEN
 
 class MFnDagNode : public MFnDependencyNode
 {
@@ -60,3 +61,5 @@ public:
 protected:
     MDagPath m_path;  // Host side: the path given, when the set was attached through one
 };
+
+MAYA_NAMESPACE_CLOSE

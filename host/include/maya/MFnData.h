@@ -1,5 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnBase.h>
+
+MAYA_NAMESPACE_OPEN
 
 // Base of the attribute-data function sets.
 class MFnData : public MFnBase
@@ -40,3 +43,5 @@ public:
     ~MFnData() override;
     MFn::Type type() const override;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnBase.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
@@ -6,8 +7,7 @@
 #include <maya/MString.h>
 #include <maya/MTypeId.h>
 
-class MPxNode;
-class MPlugArray;
+MAYA_NAMESPACE_OPEN
 
 class MFnDependencyNode : public MFnBase
 {
@@ -44,3 +44,5 @@ public:
     bool isFromReferencedFile(MStatus* ReturnStatus = NULL) const;
     bool isLocked(MStatus* ReturnStatus = NULL) const;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,5 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnAttribute.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFnEnumAttribute : public MFnAttribute
 {
@@ -18,3 +21,5 @@ public:
     MStatus setDefault(short index);
     MStatus getDefault(short& index) const;
 };
+
+MAYA_NAMESPACE_CLOSE

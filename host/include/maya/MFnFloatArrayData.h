@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnData.h>
 #include <maya/MFloatArray.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFnFloatArrayData : public MFnData
 {
@@ -21,3 +24,5 @@ public:
     MObject create(MStatus* ReturnStatus = NULL);
     MObject create(const MFloatArray& in, MStatus* ReturnStatus = NULL);
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,5 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnData.h>
+
+MAYA_NAMESPACE_OPEN
 
 // Base of the geometry-data function sets (mesh data and the like).
 class MFnGeometryData : public MFnData
@@ -11,3 +14,5 @@ public:
     ~MFnGeometryData() override;
     MFn::Type type() const override;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,7 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MDagPath.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MObjectArray.h>
+
+MAYA_NAMESPACE_OPEN
 
 // A deformer's geometry: the shapes on its inputs and outputs and their (possibly sparse) indices.
 class MFnGeometryFilter : public MFnDependencyNode
@@ -24,3 +27,5 @@ public:
     float envelope(MStatus* ReturnStatus = NULL) const;
     MStatus setEnvelope(float envelope);
 };
+
+MAYA_NAMESPACE_CLOSE

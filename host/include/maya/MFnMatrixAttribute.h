@@ -1,7 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnAttribute.h>
 #include <maya/MMatrix.h>
 #include <maya/MFloatMatrix.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFnMatrixAttribute : public MFnAttribute
 {
@@ -23,3 +26,5 @@ public:
     MStatus setDefault(const MMatrix& matrix);
     MStatus setDefault(const MFloatMatrix& matrix);
 };
+
+MAYA_NAMESPACE_CLOSE

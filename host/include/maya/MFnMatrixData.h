@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnData.h>
 #include <maya/MMatrix.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFnMatrixData : public MFnData
 {
@@ -16,3 +19,5 @@ public:
     MObject create(MStatus* ReturnStatus = NULL);
     MObject create(const MMatrix& in, MStatus* ReturnStatus = NULL);
 };
+
+MAYA_NAMESPACE_CLOSE

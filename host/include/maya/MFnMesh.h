@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MDagPath.h>
 #include <maya/MFloatArray.h>
 #include <maya/MFloatPoint.h>
@@ -22,6 +23,8 @@
 #endif
 
 namespace hostimpl { class MeshAccess; class TriangleTree; }
+
+MAYA_NAMESPACE_OPEN
 
 // How closestIntersection may accelerate repeated casts (a cached grid in Maya; the stand-in
 // caches a bounding-volume tree until freeCachedIntersectionAccelerator).
@@ -142,3 +145,5 @@ private:
     std::shared_ptr<const void> m_accelTopology;
     bool m_accelWorld = false;
 };
+
+MAYA_NAMESPACE_CLOSE

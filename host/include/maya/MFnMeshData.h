@@ -1,7 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnGeometryData.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
+
+MAYA_NAMESPACE_OPEN
 
 // Mesh data: the value of a mesh attribute, and the owner MFnMesh::create fills.
 class MFnMeshData : public MFnGeometryData
@@ -16,3 +19,5 @@ public:
     // New, empty mesh data; the function set is attached to it.
     MObject create(MStatus* ReturnStatus = NULL);
 };
+
+MAYA_NAMESPACE_CLOSE

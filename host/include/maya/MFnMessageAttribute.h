@@ -1,5 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnAttribute.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFnMessageAttribute : public MFnAttribute
 {
@@ -12,3 +15,5 @@ public:
 
     MObject create(const MString& fullName, const MString& briefName, MStatus* ReturnStatus = NULL);
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnAttribute.h>
 #include <maya/MFnNumericData.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFnNumericAttribute : public MFnAttribute
 {
@@ -45,3 +48,5 @@ public:
     MStatus getMin(double& min) const;
     MStatus getMax(double& max) const;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,5 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnData.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFnNumericData : public MFnData
 {
@@ -36,3 +39,5 @@ public:
     ~MFnNumericData() override;
     MFn::Type type() const override;
 };
+
+MAYA_NAMESPACE_CLOSE

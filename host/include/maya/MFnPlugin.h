@@ -1,15 +1,16 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MObject.h>
 #include <maya/MPxNode.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <maya/MTypeId.h>
 
-class MSyntax;
-
 typedef void* (*MCreatorFunction)();
 typedef MStatus (*MInitializeFunction)();
 typedef MSyntax (*MCreateSyntaxFunction)();
+
+MAYA_NAMESPACE_OPEN
 
 class MFnPlugin
 {
@@ -45,6 +46,8 @@ private:
     MString m_vendor;
     MString m_version;
 };
+
+MAYA_NAMESPACE_CLOSE
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 

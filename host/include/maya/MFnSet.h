@@ -1,7 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MDagPath.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MSelectionList.h>
+
+MAYA_NAMESPACE_OPEN
 
 // A set (shading groups included): members are the shapes whose instObjGroups feed dagSetMembers.
 class MFnSet : public MFnDependencyNode
@@ -36,3 +39,5 @@ public:
     MStatus clear();
     Restriction restriction(MStatus* ReturnStatus = NULL) const;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnData.h>
 #include <maya/MString.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFnStringData : public MFnData
 {
@@ -16,3 +19,5 @@ public:
     MObject create(const MString& str, MStatus* ReturnStatus = NULL);
     MObject create(MStatus* ReturnStatus = NULL);
 };
+
+MAYA_NAMESPACE_CLOSE

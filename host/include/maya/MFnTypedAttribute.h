@@ -1,7 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFnAttribute.h>
 #include <maya/MFnData.h>
 #include <maya/MTypeId.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MFnTypedAttribute : public MFnAttribute
 {
@@ -21,3 +24,5 @@ public:
     MStatus getDefault(MObject& defaultValue);
     MStatus setDefault(const MObject& defaultValue);
 };
+
+MAYA_NAMESPACE_CLOSE

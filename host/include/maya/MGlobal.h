@@ -1,11 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
-class MSelectionList;
-class MStringArray;
-class MIntArray;
-class MDoubleArray;
+MAYA_NAMESPACE_OPEN
 
 class MGlobal
 {
@@ -46,3 +44,5 @@ public:
     static MStatus getActiveSelectionList(MSelectionList& dest, bool orderedSelectionIfAvailable = false);
     static MStatus setActiveSelectionList(const MSelectionList& src, ListAdjustment mode = kReplaceList);
 };
+
+MAYA_NAMESPACE_CLOSE

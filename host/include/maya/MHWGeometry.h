@@ -1,6 +1,7 @@
 #pragma once
 // Viewport 2.0 geometry: vertex and index buffers, their descriptors, render items and the
 // geometry container a geometry override fills.
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
@@ -9,12 +10,9 @@
 
 namespace hostimpl { namespace render { struct RenderItemImpl; struct GeometryImpl; struct BufferStore; } }
 
-namespace MHWRender {
+MAYA_NAMESPACE_OPEN
 
-class MShaderInstance;
-class MVertexBuffer;
-class MIndexBuffer;
-class MVertexBufferDescriptor;
+namespace MHWRender {
 
 class MGeometry
 {
@@ -311,3 +309,5 @@ private:
 };
 
 } // namespace MHWRender
+
+MAYA_NAMESPACE_CLOSE

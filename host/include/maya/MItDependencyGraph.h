@@ -1,9 +1,12 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFn.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
 #include <maya/MStatus.h>
 #include <vector>
+
+MAYA_NAMESPACE_OPEN
 
 // Walks the dependency graph from a root node or plug, upstream or downstream.
 class MItDependencyGraph
@@ -71,3 +74,5 @@ private:
     bool m_done = true;
     bool m_pruned = false;
 };
+
+MAYA_NAMESPACE_CLOSE

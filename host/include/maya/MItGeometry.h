@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MObject.h>
 #include <maya/MPoint.h>
 #include <maya/MPointArray.h>
@@ -7,9 +8,9 @@
 #include <maya/MVector.h>
 #include <memory>
 
-class MDagPath;
-class MDataHandle;
 namespace hostimpl { class MeshAccess; }
+
+MAYA_NAMESPACE_OPEN
 
 // Iterator over the points of a geometry (a mesh's vertices, in vertex order). Built on a data
 // handle it reads and writes the data the handle holds, in object space; the group id (a
@@ -42,3 +43,5 @@ private:
     int m_index = 0;
     int m_count = 0;
 };
+
+MAYA_NAMESPACE_CLOSE

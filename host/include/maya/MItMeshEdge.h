@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MIntArray.h>
 #include <maya/MObject.h>
 #include <maya/MPoint.h>
@@ -6,8 +7,9 @@
 #include <maya/MTypes.h>
 #include <memory>
 
-class MDagPath;
 namespace hostimpl { class MeshCursor; }
+
+MAYA_NAMESPACE_OPEN
 
 // Iterator over the edges of a mesh. Edges are numbered in order of first appearance walking
 // the polygons' sides; an edge's vertex 0 is where the side starts in its first polygon.
@@ -36,3 +38,5 @@ public:
 private:
     std::unique_ptr<hostimpl::MeshCursor> m_cursor;
 };
+
+MAYA_NAMESPACE_CLOSE

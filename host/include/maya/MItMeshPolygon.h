@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFloatArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MObject.h>
@@ -10,8 +11,9 @@
 #include <maya/MVector.h>
 #include <memory>
 
-class MDagPath;
 namespace hostimpl { class MeshCursor; }
+
+MAYA_NAMESPACE_OPEN
 
 // Iterator over the polygons of a mesh, in polygon index order. Triangles are the polygon's fan:
 // a polygon of n corners c0..c(n-1) has the n - 2 triangles (c0, c1, c2), (c0, c2, c3), ...
@@ -65,3 +67,5 @@ private:
     int currentFace() const;
     std::unique_ptr<hostimpl::MeshCursor> m_cursor;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFloatArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MObject.h>
@@ -9,8 +10,9 @@
 #include <maya/MVector.h>
 #include <memory>
 
-class MDagPath;
 namespace hostimpl { class MeshCursor; }
+
+MAYA_NAMESPACE_OPEN
 
 // Iterator over the vertices of a mesh, in vertex index order.
 //
@@ -62,3 +64,5 @@ public:
 private:
     std::unique_ptr<hostimpl::MeshCursor> m_cursor;
 };
+
+MAYA_NAMESPACE_CLOSE

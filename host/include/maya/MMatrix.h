@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <iosfwd>
+
+MAYA_NAMESPACE_OPEN
 
 // 4x4 double matrix, row-major storage; points are row vectors (p * M), translation in row 3.
 class MMatrix
@@ -38,3 +41,5 @@ public:
 };
 
 std::ostream& operator<<(std::ostream& os, const MMatrix& m);
+
+MAYA_NAMESPACE_CLOSE

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFloatPoint.h>
 #include <maya/MFloatVector.h>
 #include <maya/MMatrix.h>
@@ -9,6 +10,8 @@
 #include <memory>
 
 namespace hostimpl { class TriangleTree; }
+
+MAYA_NAMESPACE_OPEN
 
 // A point on a mesh found by MMeshIntersector. The point and normal are in the mesh's object
 // space; the normal is the vertex normals interpolated across the triangle, normalised. The
@@ -53,3 +56,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,8 +1,11 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MTypes.h>
 
 typedef MUintPtrSz MCallbackId;
+
+MAYA_NAMESPACE_OPEN
 
 class MMessage
 {
@@ -10,3 +13,5 @@ public:
     typedef void (*MBasicFunction)(void* clientData);
     static MStatus removeCallback(MCallbackId id);
 };
+
+MAYA_NAMESPACE_CLOSE

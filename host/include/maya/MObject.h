@@ -1,9 +1,12 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MFn.h>
 #include <maya/MStatus.h>
 #include <memory>
 
 namespace hostimpl { class ObjectImpl; }
+
+MAYA_NAMESPACE_OPEN
 
 // A handle to something the host owns: a node, an attribute, a piece of data, a component.
 class MObject
@@ -31,3 +34,5 @@ public:
 private:
     std::shared_ptr<hostimpl::ObjectImpl> m_impl;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MObject.h>
 #include <maya/hostimpl/ArrayBase.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MObjectArray : public hostimpl::ArrayBase<MObject, MObjectArray>
 {
@@ -15,3 +18,5 @@ public:
 };
 
 std::ostream& operator<<(std::ostream& os, const MObjectArray& array);
+
+MAYA_NAMESPACE_CLOSE

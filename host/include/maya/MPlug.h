@@ -1,12 +1,11 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <vector>
 
-class MPlugArray;
-class MIntArray;
-class MDataHandle;
+MAYA_NAMESPACE_OPEN
 
 // A plug: an attribute of one node, with the logical indices of its array levels.
 class MPlug
@@ -113,3 +112,5 @@ private:
     MObject m_attr;
     std::vector<int> m_indices;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MPlug.h>
 #include <maya/hostimpl/ArrayBase.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MPlugArray : public hostimpl::ArrayBase<MPlug, MPlugArray>
 {
@@ -12,3 +15,5 @@ public:
     MPlugArray(unsigned int initialSize, const MPlug& initialValue = MPlug()) : Base(initialSize, initialValue) {}
     MPlugArray(const MPlug src[], unsigned int count) : Base(src, count) {}
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,10 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MVector.h>
 #include <iosfwd>
 
-class MMatrix;
-class MFloatPoint;
+MAYA_NAMESPACE_OPEN
 
 class MPoint
 {
@@ -46,3 +46,5 @@ public:
 
 inline MPoint operator*(double s, const MPoint& p) { return p * s; }
 std::ostream& operator<<(std::ostream& os, const MPoint& p);
+
+MAYA_NAMESPACE_CLOSE

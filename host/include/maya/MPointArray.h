@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MPoint.h>
 #include <maya/hostimpl/ArrayBase.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MPointArray : public hostimpl::ArrayBase<MPoint, MPointArray>
 {
@@ -16,3 +19,5 @@ public:
 };
 
 std::ostream& operator<<(std::ostream& os, const MPointArray& array);
+
+MAYA_NAMESPACE_CLOSE

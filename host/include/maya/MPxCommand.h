@@ -1,12 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <maya/MSyntax.h>
 
-class MArgList;
-class MIntArray;
-class MDoubleArray;
-class MStringArray;
+MAYA_NAMESPACE_OPEN
 
 // Base of plug-in commands. The command engine creates them through the registered creator,
 // calls doIt, and keeps undoable ones on its undo queue.
@@ -56,3 +54,5 @@ private:
     MString m_commandString;
     MSyntax m_syntax;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,5 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MPxGeometryFilter.h>
+
+MAYA_NAMESPACE_OPEN
 
 // A deformer with per-vertex weights: weightList[i].weights[v], 1 by default.
 class MPxDeformerNode : public MPxGeometryFilter
@@ -14,3 +17,5 @@ public:
     static MObject weightList;
     static MObject weights;
 };
+
+MAYA_NAMESPACE_CLOSE

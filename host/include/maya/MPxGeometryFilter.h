@@ -1,11 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MMatrix.h>
 #include <maya/MObject.h>
 #include <maya/MPxNode.h>
 
-class MItGeometry;
-class MDataBlock;
-class MDagModifier;
+MAYA_NAMESPACE_OPEN
 
 // Base of deformers: input[i].inputGeom is deformed into outputGeom[i], scaled by envelope.
 class MPxGeometryFilter : public MPxNode
@@ -26,3 +25,5 @@ public:
     static MObject originalGeometry;
     static MObject envelope;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,18 +1,16 @@
 #pragma once
 // Base of a plug-in's Viewport 2.0 geometry override: Viewport 2.0 calls updateDG, then
 // updateRenderItems, then populateGeometry with what the items' shaders need, then cleanUp.
+#include <maya/MApiNamespace.h>
 #include <maya/MHWGeometry.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <maya/MViewport2Renderer.h>
 
-class MDagPath;
+MAYA_NAMESPACE_OPEN
 
 namespace MHWRender {
-
-class MUIDrawManager;
-class MFrameContext;
 
 class MPxGeometryOverride
 {
@@ -42,3 +40,5 @@ public:
 };
 
 } // namespace MHWRender
+
+MAYA_NAMESPACE_CLOSE

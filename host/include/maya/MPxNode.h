@@ -1,16 +1,13 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <maya/MTypeId.h>
 
-class MPlug;
-class MPlugArray;
-class MDataBlock;
-class MDGContext;
-class MEvaluationNode;
-
 namespace hostimpl { class NodeImpl; }
+
+MAYA_NAMESPACE_OPEN
 
 // Base of plug-in nodes.
 class MPxNode
@@ -84,3 +81,5 @@ public:
 private:
     hostimpl::NodeImpl* m_hostNode = nullptr;
 };
+
+MAYA_NAMESPACE_CLOSE

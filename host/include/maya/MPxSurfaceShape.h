@@ -1,7 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MBoundingBox.h>
 #include <maya/MPxNode.h>
 #include <maya/MSelectionMask.h>
+
+MAYA_NAMESPACE_OPEN
 
 // Base of plug-in surface shapes: DAG shapes under a transform that Viewport 2.0 draws
 // through the geometry override registered for their draw classification.
@@ -24,3 +27,5 @@ public:
 private:
     bool m_renderable = false;
 };
+
+MAYA_NAMESPACE_CLOSE

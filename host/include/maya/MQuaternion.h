@@ -1,9 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MVector.h>
 #include <iosfwd>
 
-class MMatrix;
+MAYA_NAMESPACE_OPEN
 
 // Unit quaternion for rotations. The product follows Maya's matrix convention:
 // (a * b).asMatrix() == a.asMatrix() * b.asMatrix(), i.e. a is applied first, then b.
@@ -46,3 +47,5 @@ public:
 
 MVector operator*(const MVector& v, const MQuaternion& q);
 std::ostream& operator<<(std::ostream& os, const MQuaternion& q);
+
+MAYA_NAMESPACE_CLOSE

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MDagPath.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
@@ -6,7 +7,7 @@
 #include <maya/MString.h>
 #include <vector>
 
-class MStringArray;
+MAYA_NAMESPACE_OPEN
 
 // An ordered list of scene items: dependency nodes, DAG paths (with components) and plugs.
 class MSelectionList
@@ -60,3 +61,5 @@ public:
 private:
     std::vector<Item> m_items;
 };
+
+MAYA_NAMESPACE_CLOSE

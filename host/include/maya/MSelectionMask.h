@@ -1,5 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
+
+MAYA_NAMESPACE_OPEN
 
 // What kinds of objects and components a selection picks.
 class MSelectionMask
@@ -61,3 +64,5 @@ public:
 private:
     unsigned long long m_bits;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,5 +1,6 @@
 #pragma once
 // Viewport 2.0 shaders: the stock shaders the renderer offers and the instances handed to render items.
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
@@ -7,15 +8,9 @@
 #include <string>
 #include <vector>
 
-class MFloatVector;
-class MMatrix;
-class MFloatMatrix;
-class MStringArray;
+MAYA_NAMESPACE_OPEN
 
 namespace MHWRender {
-
-class MDrawContext;
-class MRenderItemList;
 
 class MShaderInstance
 {
@@ -123,3 +118,5 @@ public:
 };
 
 } // namespace MHWRender
+
+MAYA_NAMESPACE_CLOSE

@@ -1,8 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MTypes.h>
 #include <iosfwd>
 
-class MString;
+MAYA_NAMESPACE_OPEN
 
 // Result of a Maya API call.
 class MStatus
@@ -45,7 +46,9 @@ private:
     MStatusCode m_code;
 };
 
+std::ostream& operator<<(std::ostream& os, const MStatus& s);
+
+MAYA_NAMESPACE_CLOSE
+
 // Maya spells the codes MS::kSuccess and so on.
 using MS = MStatus;
-
-std::ostream& operator<<(std::ostream& os, const MStatus& s);

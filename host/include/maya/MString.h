@@ -1,9 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <iosfwd>
 #include <string>
 
-class MStringArray;
+MAYA_NAMESPACE_OPEN
 
 class MString
 {
@@ -71,3 +72,5 @@ private:
 
 MString operator+(const char* a, const MString& b);
 std::ostream& operator<<(std::ostream& os, const MString& s);
+
+MAYA_NAMESPACE_CLOSE

@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MString.h>
 #include <maya/hostimpl/ArrayBase.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MStringArray : public hostimpl::ArrayBase<MString, MStringArray>
 {
@@ -15,3 +18,5 @@ public:
 };
 
 std::ostream& operator<<(std::ostream& os, const MStringArray& array);
+
+MAYA_NAMESPACE_CLOSE

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
@@ -7,6 +8,8 @@
 namespace hostimpl {
 struct SyntaxData;
 }
+
+MAYA_NAMESPACE_OPEN
 
 // Flags, arguments and objects a command accepts.
 class MSyntax
@@ -67,3 +70,5 @@ private:
     explicit MSyntax(std::nullptr_t) {}
     std::shared_ptr<hostimpl::SyntaxData> m_data;
 };
+
+MAYA_NAMESPACE_CLOSE

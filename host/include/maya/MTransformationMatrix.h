@@ -1,9 +1,12 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MMatrix.h>
 #include <maya/MQuaternion.h>
 #include <maya/MStatus.h>
 #include <maya/MTypes.h>
 #include <maya/MVector.h>
+
+MAYA_NAMESPACE_OPEN
 
 // A transform decomposed into scale, rotation and translation (no shear or pivots in the
 // stand-in). Built from a matrix, it keeps that matrix exactly.
@@ -24,3 +27,5 @@ public:
 private:
     MMatrix m_matrix;
 };
+
+MAYA_NAMESPACE_CLOSE

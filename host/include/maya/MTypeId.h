@@ -1,4 +1,7 @@
 #pragma once
+#include <maya/MApiNamespace.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MTypeId
 {
@@ -13,3 +16,5 @@ public:
 private:
     unsigned int m_id;
 };
+
+MAYA_NAMESPACE_CLOSE

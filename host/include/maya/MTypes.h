@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,8 @@ typedef double double2[2];
 typedef double double3[3];
 typedef double double4[4];
 
+MAYA_NAMESPACE_OPEN
+
 class MSpace
 {
 public:
@@ -30,3 +33,5 @@ public:
         kObject = kPreTransform
     };
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 
 #include <maya/hostimpl/ArrayBase.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MUintArray : public hostimpl::ArrayBase<unsigned int, MUintArray>
 {
@@ -15,3 +18,5 @@ public:
 };
 
 std::ostream& operator<<(std::ostream& os, const MUintArray& array);
+
+MAYA_NAMESPACE_CLOSE

@@ -1,6 +1,9 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MMessage.h>
 #include <maya/MString.h>
+
+MAYA_NAMESPACE_OPEN
 
 class MUserEventMessage : public MMessage
 {
@@ -12,3 +15,5 @@ public:
     static MCallbackId addUserEventCallback(const MString& event, MMessage::MBasicFunction func,
                                             void* clientData = NULL, MStatus* ReturnStatus = NULL);
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,11 +1,10 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <cmath>
 #include <iosfwd>
 
-class MMatrix;
-class MPoint;
-class MFloatVector;
+MAYA_NAMESPACE_OPEN
 
 class MVector
 {
@@ -75,3 +74,5 @@ public:
 
 inline MVector operator*(double s, const MVector& v) { return v * s; }
 std::ostream& operator<<(std::ostream& os, const MVector& v);
+
+MAYA_NAMESPACE_CLOSE

@@ -1,13 +1,14 @@
 #pragma once
 // The Viewport 2.0 renderer.
+#include <maya/MApiNamespace.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
 #include <maya/MFrameContext.h>
 #include <maya/MUIDrawManager.h>
 
-namespace MHWRender {
+MAYA_NAMESPACE_OPEN
 
-class MShaderManager;
+namespace MHWRender {
 
 enum DrawAPI
 {
@@ -39,4 +40,15 @@ private:
     MShaderManager* m_shaderManager;
 };
 
+} // namespace MHWRender
+
+MAYA_NAMESPACE_CLOSE
+
+namespace MHWRender {
+using MAYA_NAMESPACE::MHWRender::DrawAPI;
+using MAYA_NAMESPACE::MHWRender::kNone;
+using MAYA_NAMESPACE::MHWRender::kOpenGL;
+using MAYA_NAMESPACE::MHWRender::kDirectX11;
+using MAYA_NAMESPACE::MHWRender::kOpenGLCoreProfile;
+using MAYA_NAMESPACE::MHWRender::kAllDevices;
 } // namespace MHWRender

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 
 #include "command/Mel.h"
-
-class MPxCommand;
 
 namespace hostimpl {
 

@@ -111,9 +111,9 @@ bool MQuaternion::getAxisAngle(MVector& axis, double& theta) const
     return true;
 }
 
-MVector operator*(const MVector& v, const MQuaternion& q) { return v * q.asMatrix(); }
+MVector MAYA_NAMESPACE::operator*(const MVector& v, const MQuaternion& q) { return v * q.asMatrix(); }
 
-std::ostream& operator<<(std::ostream& os, const MQuaternion& q)
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MQuaternion& q)
 {
     return os << q.x << " " << q.y << " " << q.z << " " << q.w;
 }

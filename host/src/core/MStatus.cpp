@@ -58,4 +58,4 @@ void MStatus::pAPIerror(const char* fileName, int lineNumber) const
                   << "\n(" << codeName(m_code) << "): " << errorString() << std::endl;
 }
 
-std::ostream& operator<<(std::ostream& os, const MStatus& s) { return os << s.errorString(); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MStatus& s) { return os << s.errorString(); }

@@ -38,7 +38,7 @@ MString& MString::operator+=(float o) { m_str += numberText(o); return *this; }
 MString MString::operator+(const MString& o) const { MString r(*this); r += o; return r; }
 MString MString::operator+(const char* o) const { MString r(*this); r += o; return r; }
 MString MString::operator+(double o) const { MString r(*this); r += o; return r; }
-MString operator+(const char* a, const MString& b) { MString r(a); r += b; return r; }
+MString MAYA_NAMESPACE::operator+(const char* a, const MString& b) { MString r(a); r += b; return r; }
 
 bool MString::operator==(const MString& o) const { return m_str == o.m_str; }
 bool MString::operator==(const char* o) const { return m_str == (o ? o : ""); }
@@ -156,4 +156,4 @@ MStatus MString::format(const MString& fmt, const MString& a1, const MString& a2
     return MS::kSuccess;
 }
 
-std::ostream& operator<<(std::ostream& os, const MString& s) { return os << s.asChar(); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MString& s) { return os << s.asChar(); }

@@ -380,11 +380,11 @@ MPoint MBoundingBox::max() const { return m_max; }
 
 // ---- printing -----------------------------------------------------------------
 
-std::ostream& operator<<(std::ostream& os, const MVector& v) { return os << "[" << v.x << ", " << v.y << ", " << v.z << "]"; }
-std::ostream& operator<<(std::ostream& os, const MFloatVector& v) { return os << "[" << v.x << ", " << v.y << ", " << v.z << "]"; }
-std::ostream& operator<<(std::ostream& os, const MPoint& p) { return os << "[" << p.x << ", " << p.y << ", " << p.z << ", " << p.w << "]"; }
-std::ostream& operator<<(std::ostream& os, const MFloatPoint& p) { return os << "[" << p.x << ", " << p.y << ", " << p.z << ", " << p.w << "]"; }
-std::ostream& operator<<(std::ostream& os, const MMatrix& m)
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MVector& v) { return os << "[" << v.x << ", " << v.y << ", " << v.z << "]"; }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MFloatVector& v) { return os << "[" << v.x << ", " << v.y << ", " << v.z << "]"; }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MPoint& p) { return os << "[" << p.x << ", " << p.y << ", " << p.z << ", " << p.w << "]"; }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MFloatPoint& p) { return os << "[" << p.x << ", " << p.y << ", " << p.z << ", " << p.w << "]"; }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MMatrix& m)
 {
     os << "[";
     for (int i = 0; i < 4; ++i)
@@ -395,7 +395,7 @@ std::ostream& operator<<(std::ostream& os, const MMatrix& m)
     }
     return os << "]";
 }
-std::ostream& operator<<(std::ostream& os, const MFloatMatrix& m)
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MFloatMatrix& m)
 {
     os << "[";
     for (int i = 0; i < 4; ++i)
@@ -416,16 +416,16 @@ std::ostream& printArray(std::ostream& os, const A& a)
     return os << "]";
 }
 } // namespace
-std::ostream& operator<<(std::ostream& os, const MIntArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MUintArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MFloatArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MDoubleArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MStringArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MVectorArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MFloatVectorArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MPointArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MFloatPointArray& a) { return printArray(os, a); }
-std::ostream& operator<<(std::ostream& os, const MObjectArray& a)
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MIntArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MUintArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MFloatArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MDoubleArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MStringArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MVectorArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MFloatVectorArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MPointArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MFloatPointArray& a) { return printArray(os, a); }
+std::ostream& MAYA_NAMESPACE::operator<<(std::ostream& os, const MObjectArray& a)
 {
     return os << "[" << a.length() << " objects]";
 }

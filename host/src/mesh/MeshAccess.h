@@ -3,6 +3,7 @@
 // through the dependency graph (its evaluated geometry), a DAG path with the shape's world matrix.
 #include <memory>
 
+#include <maya/MApiNamespace.h>
 #include <maya/MMatrix.h>
 #include <maya/MObject.h>
 #include <maya/MPoint.h>
@@ -13,8 +14,6 @@
 
 #include "mesh/MeshData.h"
 #include "mesh/MeshTopology.h"
-
-class MDagPath;
 
 namespace hostimpl {
 

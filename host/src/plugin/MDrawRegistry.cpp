@@ -4,6 +4,7 @@
 #include "plugin/Registry.h"
 #include "render/FrameDriver.h"
 
+MAYA_NAMESPACE_OPEN
 namespace MHWRender {
 
 MStatus MDrawRegistry::registerGeometryOverrideCreator(const MString& drawClassification,
@@ -40,3 +41,4 @@ MStatus MDrawRegistry::deregisterGeometryOverrideCreator(const MString& drawClas
 }
 
 } // namespace MHWRender
+MAYA_NAMESPACE_CLOSE

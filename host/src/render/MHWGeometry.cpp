@@ -7,6 +7,7 @@
 #include "core/HostState.h"
 #include "render/RenderState.h"
 
+MAYA_NAMESPACE_OPEN
 namespace MHWRender {
 
 using hostimpl::render::countUpload;
@@ -133,7 +134,8 @@ void MVertexBufferDescriptorList::clear() { m_list.clear(); }
 // ---------------------------------------------------------------------------------------------
 // Buffer storage shared by vertex and index buffers
 
-}  // namespace MHWRender
+} // namespace MHWRender
+MAYA_NAMESPACE_CLOSE
 
 namespace hostimpl {
 namespace render {
@@ -187,6 +189,7 @@ void BufferStore::unload()
 } // namespace render
 } // namespace hostimpl
 
+MAYA_NAMESPACE_OPEN
 namespace MHWRender {
 
 // ---------------------------------------------------------------------------------------------
@@ -460,3 +463,4 @@ void MRenderItemList::clear()
 }
 
 } // namespace MHWRender
+MAYA_NAMESPACE_CLOSE

@@ -1,5 +1,6 @@
 #include <maya/MPxGeometryOverride.h>
 
+MAYA_NAMESPACE_OPEN
 namespace MHWRender {
 
 MPxGeometryOverride::MPxGeometryOverride(const MObject& obj) {}
@@ -20,3 +21,4 @@ bool MPxGeometryOverride::traceCallSequence() const { return false; }
 void MPxGeometryOverride::handleTraceMessage(const MString& message) const {}
 
 } // namespace MHWRender
+MAYA_NAMESPACE_CLOSE

@@ -8,6 +8,7 @@
 #include "core/HostState.h"
 #include "render/RenderState.h"
 
+MAYA_NAMESPACE_OPEN
 namespace MHWRender {
 
 namespace {
@@ -142,3 +143,4 @@ void MShaderManager::releaseShader(MShaderInstance* shader) const
 }
 
 } // namespace MHWRender
+MAYA_NAMESPACE_CLOSE

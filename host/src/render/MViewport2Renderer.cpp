@@ -5,6 +5,7 @@
 #include "core/HostState.h"
 #include "render/RenderState.h"
 
+MAYA_NAMESPACE_OPEN
 namespace MHWRender {
 
 MRenderer::MRenderer() : m_shaderManager(new MShaderManager()) {}
@@ -34,3 +35,4 @@ void MRenderer::setGeometryDrawDirty(MObject obj, bool topologyChanged)
 }
 
 } // namespace MHWRender
+MAYA_NAMESPACE_CLOSE
