@@ -52,3 +52,26 @@ TEST_F(TransformationMatrixTest, TranslationRotationAndScale)
     t.getTranslation(MSpace::kWorld, &st);
     EXPECT_FALSE(st);
 }
+
+// A mirroring matrix decomposes into one negative scale factor and a proper rotation that
+// rebuild it; a failed query is reported by its status.
+TEST_F(TransformationMatrixTest, MirroredScaleIsNegativeWithAProperRotation)
+{
+    const MQuaternion r(0.7, MVector(0, 1, 1));
+    MMatrix m = r.asMatrix();
+    const double factors[3] = {2.0, -1.0, 3.0};
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c) m[row][c] *= factors[row];
+    MTransformationMatrix t(m);
+    double s[3];
+    ASSERT_TRUE(t.getScale(s, MSpace::kObject));
+    EXPECT_NEAR(s[0], -2.0, 1e-12);
+    EXPECT_NEAR(s[1], 1.0, 1e-12);
+    EXPECT_NEAR(s[2], 3.0, 1e-12);
+    const MMatrix rot = t.rotation().asMatrix();
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(s[row] * rot[row][c], m[row][c], 1e-12) << row << c;
+
+    hosttest::failCall("MTransformationMatrix::getScale");
+    EXPECT_FALSE(t.getScale(s, MSpace::kObject));
+}

@@ -1,14 +1,13 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MGL.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <maya/MTypes.h>
 
-class MPoint;
-class MVector;
-class MMatrix;
-class MDagPath;
 class QWidget;
+
+MAYA_NAMESPACE_OPEN
 
 // A 3D view: the camera it looks through and its port in pixels. Pixel (0, 0) is the bottom
 // left corner of the port, y grows upwards. Matrices follow Maya's row-vector convention: a
@@ -45,3 +44,5 @@ public:
 private:
     int m_index = -1;  // the host's view this object stands for; -1 for none
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,5 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MTypes.h>
+
+MAYA_NAMESPACE_OPEN
 
 // An RGBA colour of floats.
 class MColor
@@ -16,3 +19,5 @@ public:
     float b;
     float a;
 };
+
+MAYA_NAMESPACE_CLOSE

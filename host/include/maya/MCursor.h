@@ -1,5 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MTypes.h>
+
+MAYA_NAMESPACE_OPEN
 
 // A pointer shape a tool context shows over the views.
 class MCursor
@@ -32,3 +35,5 @@ private:
     short m_hotSpotX = 0;
     short m_hotSpotY = 0;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,8 +1,11 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MTypes.h>
 
 namespace hostimpl { struct EventAccess; }
+
+MAYA_NAMESPACE_OPEN
 
 // A mouse event in a 3D view as the tool contexts receive it: position in viewport pixels
 // (origin bottom left, y up), the button and the modifier keys.
@@ -43,3 +46,5 @@ private:
     int m_button = 0;  // a MouseButtonType, or 0 for a pointer move without a button
     int m_modifiers = 0;
 };
+
+MAYA_NAMESPACE_CLOSE

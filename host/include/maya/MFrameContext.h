@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MBoundingBox.h>
 #include <maya/MColor.h>
 #include <maya/MDagPath.h>
@@ -8,6 +9,8 @@
 #include <maya/MString.h>
 
 namespace hostimpl { struct UiDrawAccess; }
+
+MAYA_NAMESPACE_OPEN
 
 namespace MHWRender {
 
@@ -25,3 +28,5 @@ protected:
 };
 
 } // namespace MHWRender
+
+MAYA_NAMESPACE_CLOSE

@@ -1,9 +1,12 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MObject.h>
 
 #include <memory>
 
 namespace hostimpl { class ObjectImpl; }
+
+MAYA_NAMESPACE_OPEN
 
 // A handle that can tell whether the object it was made from still exists: a deleted node's
 // handle is no longer valid.
@@ -32,3 +35,5 @@ private:
     MObject m_object;
     std::weak_ptr<hostimpl::ObjectImpl> m_alive;
 };
+
+MAYA_NAMESPACE_CLOSE

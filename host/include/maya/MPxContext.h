@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MEvent.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
@@ -6,13 +7,9 @@
 #include <maya/MSyntax.h>
 #include <maya/MTypes.h>
 
-class MCursor;
-class MPxToolCommand;
-namespace MHWRender {
-class MUIDrawManager;
-class MFrameContext;
-}
 namespace hostimpl { struct ContextAccess; }
+
+MAYA_NAMESPACE_OPEN
 
 // Base of a plug-in tool context. The host creates it through its context command's makeObj,
 // calls toolOnSetup when setToolTo makes it current and toolOffCleanup when another tool
@@ -76,3 +73,5 @@ private:
     const char* m_cursor = "defaultCursor";
     void* m_host = nullptr;  // the host's record of this context (name, tool command)
 };
+
+MAYA_NAMESPACE_CLOSE

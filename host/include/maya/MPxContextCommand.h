@@ -1,11 +1,13 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MArgParser.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <maya/MSyntax.h>
 
-class MPxContext;
 namespace hostimpl { struct ContextAccess; }
+
+MAYA_NAMESPACE_OPEN
 
 // Base of a context command: in creation mode it makes a context (makeObj) and registers it
 // under a name; with -edit it runs doEditFlags on that context's command object, with -query
@@ -38,3 +40,5 @@ private:
     MSyntax m_syntax;
     MArgParser m_parser;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,7 +1,8 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MPxCommand.h>
 
-class MArgList;
+MAYA_NAMESPACE_OPEN
 
 // A command a tool context makes (MPxContext::newToolCommand) to put its work on the undo
 // queue. finalize journals it: doFinalize with the command's words puts it on the queue.
@@ -23,3 +24,5 @@ protected:
 private:
     bool m_finalized = false;
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,8 +1,11 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
 class QWidget;
+
+MAYA_NAMESPACE_OPEN
 
 // Qt access to the host's interface.
 class MQtUtil
@@ -13,3 +16,5 @@ public:
     static int dpiScale(int size);
     static float dpiScale(float size);
 };
+
+MAYA_NAMESPACE_CLOSE

@@ -1,17 +1,11 @@
 #pragma once
+#include <maya/MApiNamespace.h>
 #include <maya/MStatus.h>
 #include <maya/MTypes.h>
 
-class MColor;
-class MPoint;
-class MVector;
-class MString;
-class MPointArray;
-class MVectorArray;
-class MColorArray;
-class MUintArray;
-
 namespace hostimpl { struct UiDrawAccess; struct UiFrame; }
+
+MAYA_NAMESPACE_OPEN
 
 namespace MHWRender {
 
@@ -83,3 +77,5 @@ private:
 };
 
 } // namespace MHWRender
+
+MAYA_NAMESPACE_CLOSE

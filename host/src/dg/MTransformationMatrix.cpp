@@ -29,9 +29,16 @@ MStatus MTransformationMatrix::setTranslation(const MVector& v, MSpace::Space)
 
 MStatus MTransformationMatrix::getScale(double scale[3], MSpace::Space) const
 {
+    if (MStatus st = hostimpl::faultFor("MTransformationMatrix::getScale"); !st) return st;
     for (int r = 0; r < 3; ++r)
         scale[r] = std::sqrt(m_matrix[r][0] * m_matrix[r][0] + m_matrix[r][1] * m_matrix[r][1] +
                              m_matrix[r][2] * m_matrix[r][2]);
+    // A mirroring matrix cannot be a rotation times positive scales: as in Maya's decomposition
+    // one factor turns negative (here x), and the rotation left over is a proper one.
+    const double det = m_matrix[0][0] * (m_matrix[1][1] * m_matrix[2][2] - m_matrix[1][2] * m_matrix[2][1]) -
+                       m_matrix[0][1] * (m_matrix[1][0] * m_matrix[2][2] - m_matrix[1][2] * m_matrix[2][0]) +
+                       m_matrix[0][2] * (m_matrix[1][0] * m_matrix[2][1] - m_matrix[1][1] * m_matrix[2][0]);
+    if (det < 0.0) scale[0] = -scale[0];
     return MS::kSuccess;
 }
 
@@ -43,7 +50,7 @@ MQuaternion MTransformationMatrix::rotation(MStatus* ReturnStatus) const
     getScale(s, MSpace::kTransform);
     double m[3][3];
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) m[r][c] = s[r] > 0.0 ? m_matrix[r][c] / s[r] : (r == c ? 1.0 : 0.0);
+        for (int c = 0; c < 3; ++c) m[r][c] = s[r] != 0.0 ? m_matrix[r][c] / s[r] : (r == c ? 1.0 : 0.0);
     // m is the transpose of the column-convention rotation R: R(i, j) = m[j][i].
     auto R = [&](int i, int j) { return m[j][i]; };
     MQuaternion q;

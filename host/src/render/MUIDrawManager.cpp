@@ -25,6 +25,7 @@ void UiFrame::resetState()
 
 } // namespace hostimpl
 
+MAYA_NAMESPACE_OPEN
 namespace MHWRender {
 
 namespace {
@@ -272,3 +273,4 @@ MFrameContext::MFrameContext() = default;
 MFrameContext::~MFrameContext() = default;
 
 } // namespace MHWRender
+MAYA_NAMESPACE_CLOSE

@@ -1,0 +1,255 @@
+#include "Context/TvMeshInfo.h"
+
+#include <maya/MDataHandle.h>
+#include <maya/MFloatArray.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MFnFloatArrayData.h>
+#include <maya/MGlobal.h>
+#include <maya/MMatrix.h>
+#include <maya/MTransformationMatrix.h>
+#include <maya/MTypes.h>
+#include <maya/MViewport2Renderer.h>
+
+#include <cmath>
+
+#include "MeshNode/MeshNode.h"
+#include "Utils/EigenUtils.h"
+#include "Utils/Status.h"
+#include "Utils/Utils.h"
+
+namespace tovrik {
+
+MStatus getPointsFromPlug(const MPlug& plug, std::vector<float>& points)
+{
+    MStatus status;
+    MObject data;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(plug.getValue(data));
+    MFnFloatArrayData dataFn(data, &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    MFloatArray array;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(dataFn.copyTo(array));
+    points.assign(array.length(), 0.0f);
+    for (unsigned int i = 0; i < array.length(); ++i) points[i] = array[i];
+    return MS::kSuccess;
+}
+
+MStatus getTweaksFromPlug(const MPlug& plug, std::vector<TweakValue>& tweaks)
+{
+    MStatus status;
+    tweaks.clear();
+    const unsigned int count = plug.numElements(&status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        const MPlug element = plug.elementByPhysicalIndex(i, &status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        TweakValue tweak;
+        tweak.index = element.logicalIndex(&status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        MDataHandle handle;
+        TV_CHECK_MSTATUS_AND_RETURN_IT(element.getValue(handle));
+        const float3& value = handle.asFloat3();
+        for (int c = 0; c < 3; ++c) tweak.value[c] = value[c];
+        element.destructHandle(handle);
+        tweaks.push_back(tweak);
+    }
+    return MS::kSuccess;
+}
+
+MStatus setTweaksOnPlug(const MPlug& plug, const std::vector<TweakValue>& tweaks)
+{
+    MStatus status;
+    for (const TweakValue& tweak : tweaks)
+    {
+        MPlug element = plug.elementByLogicalIndex(tweak.index, &status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        MDataHandle handle;
+        TV_CHECK_MSTATUS_AND_RETURN_IT(element.getValue(handle));
+        handle.set3Float(tweak.value[0], tweak.value[1], tweak.value[2]);
+        status = element.setValue(handle);
+        element.destructHandle(handle);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    }
+    return MS::kSuccess;
+}
+
+TvMeshInfo::TvMeshInfo(const MObject& node, const MPlug& basePlug, const MPlug& offsetPlug, const MPlug& tweakPlug)
+    : m_node(node), m_basePlug(basePlug), m_offsetPlug(offsetPlug), m_tweakPlug(tweakPlug)
+{
+}
+
+TvMeshInfo::TvMeshInfo(const MObject& node) : m_node(node) {}
+
+Eigen::Matrix4f TvMeshInfo::getTransform() const
+{
+    MMatrix world;
+    Utils::getTransform(m_node, world);
+    return EigenUtils::toEigenMatrix(world);
+}
+
+float TvMeshInfo::getScale() const
+{
+    MMatrix world;
+    Utils::getTransform(m_node, world);
+    const MTransformationMatrix transformation(world);
+    double scale[3] = {1.0, 1.0, 1.0};
+    if (!transformation.getScale(scale, MSpace::kObject))
+    {
+        MGlobal::displayError("TvMeshInfo: Failed to get scale from MTransformationMatrix.");
+        return 1.0f;
+    }
+    // A mirrored axis scales lengths by its magnitude: a negative factor must neither shrink
+    // the mean nor flip its sign.
+    const double mean = (std::fabs(scale[0]) + std::fabs(scale[1]) + std::fabs(scale[2])) / 3.0;
+    return mean > 0.0 ? static_cast<float>(mean) : 1.0f;
+}
+
+MeshNode* TvMeshInfo::getMeshNode()
+{
+    MStatus status;
+    MFnDependencyNode nodeFn(m_node, &status);
+    if (!status) return nullptr;
+    return dynamic_cast<MeshNode*>(nodeFn.userNode());
+}
+
+std::shared_ptr<MultiMesh> TvMeshInfo::getMultiMesh()
+{
+    MeshNode* node = getMeshNode();
+    if (!node) return std::shared_ptr<MultiMesh>();
+    return node->m_multiMesh;
+}
+
+MStatus TvMeshInfo::readCurrentPoints(std::vector<float>& points)
+{
+    if (m_deltasMode == kOffsetPoints)
+    {
+        TV_CHECK_MSTATUS_AND_RETURN_IT(getPointsFromPlug(m_offsetPlug, points));
+        return MS::kSuccess;
+    }
+    // A shape not yet computed has no level to measure.
+    const std::shared_ptr<MultiMesh> multiMesh = getMultiMesh();
+    if (!multiMesh) return MS::kFailure;
+    const std::shared_ptr<Mesh> level = multiMesh->getCurrentLevel();
+    if (!level) return MS::kFailure;
+    points = level->activePoints();
+    return MS::kSuccess;
+}
+
+MStatus TvMeshInfo::cachePoints(DeltasMode mode)
+{
+    m_deltasMode = mode;
+    m_cachedTweaks.clear();
+    const MStatus status = readCurrentPoints(m_cachedPoints);
+    if (!status) return status;
+    // The erase brush also scales the tweaks; their values at the press let the stroke's undo
+    // put them back.
+    if (mode == kOffsetPoints && !m_tweakPlug.isNull())
+        TV_CHECK_MSTATUS_AND_RETURN_IT(getTweaksFromPlug(m_tweakPlug, m_cachedTweaks));
+    return MS::kSuccess;
+}
+
+MStatus TvMeshInfo::getSculptDeltas(std::vector<float>& deltas)
+{
+    std::vector<float> current;
+    const MStatus status = readCurrentPoints(current);
+    if (!status) return status;
+    if (current.size() != m_cachedPoints.size()) return MS::kFailure;
+    deltas.resize(current.size());
+    for (size_t i = 0; i < current.size(); ++i) deltas[i] = current[i] - m_cachedPoints[i];
+    return MS::kSuccess;
+}
+
+MStatus TvMeshInfo::getTweakChange(std::vector<TweakValue>& before, std::vector<TweakValue>& after)
+{
+    before.clear();
+    after.clear();
+    if (m_deltasMode != kOffsetPoints || m_tweakPlug.isNull()) return MS::kSuccess;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(getTweaksFromPlug(m_tweakPlug, after));
+    before = m_cachedTweaks;
+    return MS::kSuccess;
+}
+
+void TvMeshInfo::setDirt(bool points, bool normals, bool all)
+{
+    MeshNode* node = getMeshNode();
+    if (!node) return;
+    if (all)
+    {
+        node->m_pointsDirty = node->m_normalsDirty = node->m_topologyDirty = node->m_colorsDirty = true;
+    }
+    else
+    {
+        if (points) node->m_pointsDirty = true;
+        if (normals) node->m_normalsDirty = true;
+    }
+    MHWRender::MRenderer::setGeometryDrawDirty(m_node, true);
+}
+
+void TvMeshInfo::setColorDirt()
+{
+    MeshNode* node = getMeshNode();
+    if (!node) return;
+    node->m_colorsDirty = true;
+    MHWRender::MRenderer::setGeometryDrawDirty(m_node, true);
+}
+
+MStatus TvMeshInfo::applyEraseMask(const std::vector<float>& mask)
+{
+    MStatus status;
+    std::vector<float> base, offset;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(getPointsFromPlug(m_basePlug, base));
+    TV_CHECK_MSTATUS_AND_RETURN_IT(getPointsFromPlug(m_offsetPlug, offset));
+
+    const size_t n = mask.size();
+    if (n != base.size() / 3 || n != offset.size() / 3)
+    {
+        MGlobal::displayInfo("Error applying erase mask");
+        return MS::kFailure;
+    }
+    for (size_t k = 0; k < n; ++k)
+    {
+        const float keep = 1.0f - mask[k];
+        for (size_t c = 0; c < 3; ++c)
+        {
+            const size_t i = 3 * k + c;
+            offset[i] = (offset[i] - base[i]) * keep + base[i];
+        }
+    }
+
+    MFloatArray array(static_cast<unsigned int>(offset.size()));
+    for (size_t i = 0; i < offset.size(); ++i) array[static_cast<unsigned int>(i)] = offset[i];
+    MFnFloatArrayData dataFn;
+    MObject data = dataFn.create(array, &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(m_offsetPlug.setValue(data));
+
+    const unsigned int count = m_tweakPlug.numElements(&status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        MPlug element = m_tweakPlug.elementByPhysicalIndex(i, &status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        const unsigned int k = element.logicalIndex(&status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        if (k >= n) continue;
+        MDataHandle handle;
+        TV_CHECK_MSTATUS_AND_RETURN_IT(element.getValue(handle));
+        float3& tweak = handle.asFloat3();
+        const float keep = 1.0f - mask[k];
+        for (int c = 0; c < 3; ++c) tweak[c] *= keep;
+        status = element.setValue(handle);
+        element.destructHandle(handle);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    }
+
+    setDirt(true, true, false);
+    return MS::kSuccess;
+}
+
+MStatus TvMeshInfo::getOffsetPoints(std::vector<float>& points)
+{
+    TV_CHECK_MSTATUS_AND_RETURN_IT(getPointsFromPlug(m_offsetPlug, points));
+    return MS::kSuccess;
+}
+
+} // namespace tovrik
