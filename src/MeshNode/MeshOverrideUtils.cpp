@@ -24,7 +24,7 @@ void MeshOverrideUtils::addWireframeItem(const MDagPath& path, MHWRender::MRende
     {
         item = MHWRender::MRenderItem::Create(name, MHWRender::MRenderItem::DecorationItem,
                                               MHWRender::MGeometry::kLines);
-        item->setDepthPriority(MHWRender::MRenderItem::sDormantWireDepthPriority);
+        item->depthPriority(MHWRender::MRenderItem::sDormantWireDepthPriority);
         list.append(item);
     }
     else
@@ -72,7 +72,7 @@ void MeshOverrideUtils::addVertexColorOverlayItem(MHWRender::MRenderItemList& li
     item->setShader(shader);
     item->setExcludedFromPostEffects(false);
     // Above the dormant and active wireframes, so the mask shows over the surface.
-    item->setDepthPriority(MHWRender::MRenderItem::sActiveWireDepthPriority + 1);
+    item->depthPriority(MHWRender::MRenderItem::sActiveWireDepthPriority + 1);
     list.append(item);
     shaderManager->releaseShader(shader);
 }

@@ -1,12 +1,31 @@
 #include "Utils/EigenUtils.h"
 
+#include <maya/M3dView.h>
 #include <maya/MGlobal.h>
+#include <maya/MPoint.h>
+#include <maya/MVector.h>
+
+#include "Utils/Status.h"
 
 #include <stdexcept>
 
 namespace tovrik {
 
 namespace {
+
+bool rayThroughPixel(short x, short y, Eigen::Vector3f& origin, Eigen::Vector3f& direction)
+{
+    MStatus status;
+    M3dView view = M3dView::active3dView(&status);
+    if (!status) return false;
+    MPoint point(0.0, 0.0, 0.0, 1.0);
+    MVector vector(0.0, 0.0, 0.0);
+    if (!view.viewToWorld(x, y, point, vector)) return false;
+    origin = Eigen::Vector3f(static_cast<float>(point.x), static_cast<float>(point.y), static_cast<float>(point.z));
+    direction = Eigen::Vector3f(static_cast<float>(vector.x), static_cast<float>(vector.y), static_cast<float>(vector.z));
+    return true;
+}
+
 // Shared rule of both views: an empty or ragged array gives an empty view.
 bool viewable(size_t length)
 {
@@ -161,6 +180,49 @@ MStatus EigenUtils::relaxMatrix(const std::vector<MIntArray>& rings, const std::
     }
     relax.resize(n, n);
     relax.setFromTriplets(entries.begin(), entries.end());
+    return MS::kSuccess;
+}
+
+void EigenUtils::viewToWorld(short x, short y, Eigen::Vector3f& origin, Eigen::Vector3f& direction)
+{
+    rayThroughPixel(x, y, origin, direction);
+}
+
+float EigenUtils::screenRadiusToWorld(short x, short y, short radius, const Eigen::Vector3f& worldPoint)
+{
+    Eigen::Vector3f o1, d1, o2, d2;
+    if (!rayThroughPixel(x, y, o1, d1) || !rayThroughPixel(static_cast<short>(x + radius), y, o2, d2)) return 0.0f;
+    Eigen::Vector3f n = d1;
+    if (n.squaredNorm() > 0.0f) n.normalize();
+    const float den1 = d1.dot(n), den2 = d2.dot(n);
+    // A ray along the plane never crosses it.
+    if (den1 == 0.0f || den2 == 0.0f) return 0.0f;
+    const float t1 = (worldPoint - o1).dot(n) / den1;
+    const float t2 = (worldPoint - o2).dot(n) / den2;
+    return ((o1 + t1 * d1) - (o2 + t2 * d2)).norm();
+}
+
+MStatus EigenUtils::worldToView(const Eigen::Vector3f& worldPoint, short& x, short& y)
+{
+    M3dView view = M3dView::active3dView();
+    MStatus status;
+    view.worldToView(MPoint(worldPoint.x(), worldPoint.y(), worldPoint.z(), 1.0), x, y, &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    return MS::kSuccess;
+}
+
+MStatus EigenUtils::worldToViewNormal(const Eigen::Vector3f& worldPoint, const Eigen::Vector3f& worldNormal,
+                                      Eigen::Vector2f& screenNormal)
+{
+    screenNormal = Eigen::Vector2f::Zero();
+    const Eigen::Vector3f tip =
+        worldNormal.squaredNorm() > 0.0f ? Eigen::Vector3f(worldPoint + worldNormal.normalized()) : Eigen::Vector3f(worldPoint + worldNormal);
+    short x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(worldToView(worldPoint, x0, y0));
+    TV_CHECK_MSTATUS_AND_RETURN_IT(worldToView(tip, x1, y1));
+    Eigen::Vector2f direction(static_cast<float>(x1 - x0), static_cast<float>(y1 - y0));
+    if (direction.squaredNorm() > 0.0f) direction.normalize();
+    screenNormal = direction;
     return MS::kSuccess;
 }
 

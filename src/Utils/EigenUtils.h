@@ -44,6 +44,18 @@ public:
     static Eigen::Vector3f transformPoint(const Eigen::Matrix4f& matrix, const Eigen::Vector3f& point);
     static Eigen::Vector3f transformVector(const Eigen::Matrix4f& matrix, const Eigen::Vector3f& vector);
 
+    // The active view's screen conversions. Pixel coordinates are the view port's (y up).
+    // The world ray through a pixel; origin and direction stay as they were on failure.
+    static void viewToWorld(short x, short y, Eigen::Vector3f& origin, Eigen::Vector3f& direction);
+    // World length that radius pixels from (x, y) cover on the camera-facing plane through
+    // worldPoint; 0 when the view cannot give the rays.
+    static float screenRadiusToWorld(short x, short y, short radius, const Eigen::Vector3f& worldPoint);
+    static MStatus worldToView(const Eigen::Vector3f& worldPoint, short& x, short& y);
+    // Unit screen direction of a world normal at a world point; (0, 0) when it points along
+    // the view.
+    static MStatus worldToViewNormal(const Eigen::Vector3f& worldPoint, const Eigen::Vector3f& worldNormal,
+                                     Eigen::Vector2f& screenNormal);
+
     // Throws std::runtime_error when rings and fixed flags differ in length.
     static MStatus relaxMatrix(const std::vector<MIntArray>& rings, const std::vector<bool>& fixed,
                                RelaxMatrix& relax);

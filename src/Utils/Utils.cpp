@@ -1,5 +1,6 @@
 #include "Utils/Utils.h"
 
+#include <maya/M3dView.h>
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataHandle.h>
 #include <maya/MFloatVectorArray.h>
@@ -12,8 +13,12 @@
 #include <maya/MItMeshVertex.h>
 #include <maya/MPoint.h>
 #include <maya/MPxGeometryFilter.h>
+#include <maya/MQtUtil.h>
 #include <maya/MSelectionList.h>
 #include <maya/MTypes.h>
+
+#include <QtGui/QWindow>
+#include <QtWidgets/QWidget>
 
 #include <cmath>
 #include <unordered_set>
@@ -282,6 +287,44 @@ MStatus Utils::extractMeshData(const MObject& mesh, std::vector<float>& points, 
             edges->push_back(static_cast<uint32_t>(b));
         }
     }
+    return MS::kSuccess;
+}
+
+float Utils::pixelRatio()
+{
+    QWidget* mainWindow = MQtUtil::mainWindow();
+    if (!mainWindow) return 1.0f;
+    QWindow* window = mainWindow->windowHandle();
+    if (!window) return 1.0f;
+    return static_cast<float>(window->devicePixelRatio());
+}
+
+MStatus Utils::setCameraInterest(const Eigen::Vector3f& worldPoint)
+{
+    MString command = "string $panel = `getPanel -wf`;if( \"modelPanel\" == `getPanel -to $panel` ){setAttr "
+                      "(`modelEditor -q -camera $panel`+\".tumblePivot\") ";
+    command += worldPoint.x();
+    command += " ";
+    command += worldPoint.y();
+    command += " ";
+    command += worldPoint.z();
+    command += ";}";
+    return MGlobal::executeCommand(command, false, false);
+}
+
+MStatus Utils::getMVPMatrix(Eigen::Matrix<float, 4, 4, Eigen::RowMajor>& mvp, unsigned int& x, unsigned int& y,
+                            unsigned int& width, unsigned int& height)
+{
+    MStatus status;
+    M3dView view = M3dView::active3dView(&status);
+    if (!status) return status;
+    MMatrix modelView, projection;
+    view.modelViewMatrix(modelView);
+    view.projectionMatrix(projection);
+    view.viewport(x, y, width, height);
+    const MMatrix product = modelView * projection;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) mvp(i, j) = static_cast<float>(product[i][j]);
     return MS::kSuccess;
 }
 

@@ -10,6 +10,8 @@
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
+#include <Eigen/Core>
+
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +49,16 @@ public:
     static MStatus growSelection(MIntArray& selection, const std::vector<MIntArray>& rings, int steps);
     static MStatus extractMeshData(const MObject& mesh, std::vector<float>& points, std::vector<float>& normals,
                                    std::vector<uint32_t>* triangles = nullptr, std::vector<uint32_t>* edges = nullptr);
+
+    // The active view and the host's main window.
+    // Device pixel ratio of the main window; 1.0 without one.
+    static float pixelRatio();
+    // Sets the tumble pivot of the focused model panel's camera (through MEL).
+    static MStatus setCameraInterest(const Eigen::Vector3f& worldPoint);
+    // Model-view times projection of the active view (row-vector convention, element (i, j)
+    // is Maya's [i][j]) and its viewport.
+    static MStatus getMVPMatrix(Eigen::Matrix<float, 4, 4, Eigen::RowMajor>& mvp, unsigned int& x, unsigned int& y,
+                                unsigned int& width, unsigned int& height);
 };
 
 } // namespace tovrik

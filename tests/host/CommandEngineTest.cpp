@@ -49,7 +49,7 @@ public:
         }
         MString as;
         db.getFlagArgument("-as", 0, as);
-        setUndoable(as != "none");
+        m_undoable = as != "none";
         redoIt();
         if (as == "string") setResult(MString("count ") + double(counter));
         else if (as == "double") setResult(counter + 0.5);
@@ -63,6 +63,7 @@ public:
         else setResult(counter);
         return MS::kSuccess;
     }
+    bool isUndoable() const override { return m_undoable; }
     MStatus undoIt() override
     {
         counter -= m_by;
@@ -76,6 +77,7 @@ public:
 
 private:
     int m_by = 1;
+    bool m_undoable = false;
 };
 int CounterCmd::counter = 0;
 int CounterCmd::alive = 0;

@@ -423,6 +423,24 @@ TEST_F(DgCommands, ConnectionEditsAndTheirUndo)
     EXPECT_FALSE(node("b").isNull());
 }
 
+// getDagPath's component defaults to the shared null object; asking without one must leave it null.
+TEST_F(DgCommands, DagPathWithoutComponentLeavesTheSharedNullObject)
+{
+    run("polyPlane -n p");
+    MSelectionList byName;
+    ASSERT_TRUE(byName.add("p"));
+    MDagPath path;
+    ASSERT_TRUE(byName.getDagPath(0, path));
+    MSelectionList withComponent;
+    ASSERT_TRUE(withComponent.add(path, node("pShape")));  // any object stands in for a component
+    MDagPath back;
+    ASSERT_TRUE(withComponent.getDagPath(0, back));
+    EXPECT_TRUE(MObject::kNullObj.isNull());
+    MObject component;
+    ASSERT_TRUE(withComponent.getDagPath(0, back, component));
+    EXPECT_FALSE(component.isNull());
+}
+
 TEST_F(DgCommands, SelectionAndShadingGroupMembership)
 {
     run("polyPlane -n p");

@@ -164,7 +164,7 @@ inline MStatus registerTestShape()
 {
     MObject none;
     MFnPlugin plugin(none, "test", "1.0");
-    return plugin.registerShape("tstViewer", MTypeId(0x7f003), Viewer::creator, Viewer::initialize);
+    return plugin.registerShape("tstViewer", MTypeId(0x7f003), Viewer::creator, Viewer::initialize, NULL);
 }
 
 } // namespace dgtest

@@ -70,7 +70,7 @@ public:
         list.append(fill);
         MRenderItem* wire = MRenderItem::Create("wire", MRenderItem::DecorationItem, MGeometry::kLines);
         wire->setDrawMode(MGeometry::kWireframe);
-        wire->setDepthPriority(MRenderItem::sDormantWireDepthPriority);
+        wire->depthPriority(MRenderItem::sDormantWireDepthPriority);
         s->setParameter("solidColor", black);
         wire->setShader(s);
         list.append(wire);

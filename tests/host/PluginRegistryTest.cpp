@@ -65,7 +65,7 @@ TEST_F(PluginRegistryTest, NodeTypesAreUniqueByNameAndIdAndRunTheirInitialize)
     for (const Case& c : clashes)
     {
         EXPECT_FALSE(plugin.registerNode(c.name, c.id, PlainNode::creator, PlainNode::initialize)) << c.name;
-        EXPECT_FALSE(plugin.registerShape(c.name, c.id, PlainNode::creator, PlainNode::initialize)) << c.name;
+        EXPECT_FALSE(plugin.registerShape(c.name, c.id, PlainNode::creator, PlainNode::initialize, NULL)) << c.name;
     }
     EXPECT_EQ(initCalls, 1);  // a refused registration runs no initialize
 

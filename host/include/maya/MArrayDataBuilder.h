@@ -11,7 +11,6 @@ MAYA_NAMESPACE_OPEN
 class MArrayDataBuilder
 {
 public:
-    MArrayDataBuilder(const MObject& attribute, unsigned int numElements, MStatus* ReturnStatus = NULL);
     MArrayDataBuilder(MDataBlock* block, const MObject& attribute, unsigned int numElements,
                       MStatus* ReturnStatus = NULL);
     MArrayDataBuilder(const MArrayDataBuilder& other);

@@ -15,7 +15,7 @@ public:
     void expand(const MBoundingBox& box);
     bool contains(const MPoint& point) const;
     bool intersects(const MBoundingBox& box, double tol = 0.0) const;
-    MStatus transformUsing(const MMatrix& matrix);
+    void transformUsing(const MMatrix& matrix);
     bool isEmpty() const { return m_empty; }
 
     double width() const;

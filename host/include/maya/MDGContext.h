@@ -1,5 +1,6 @@
 #pragma once
 #include <maya/MApiNamespace.h>
+#include <maya/MStatus.h>
 
 MAYA_NAMESPACE_OPEN
 
@@ -8,7 +9,7 @@ class MDGContext
 {
 public:
     MDGContext();
-    bool isNormal() const { return true; }
+    bool isNormal(MStatus* ReturnStatus = NULL) const { if (ReturnStatus) *ReturnStatus = MS::kSuccess; return true; }
     static MDGContext fsNormal;
 };
 

@@ -31,8 +31,6 @@ public:
 
     MPlug findPlug(const MString& attrName, bool wantNetworkedPlug, MStatus* ReturnStatus = NULL) const;
     MPlug findPlug(const MObject& attr, bool wantNetworkedPlug, MStatus* ReturnStatus = NULL) const;
-    MPlug findPlug(const MString& attrName, MStatus* ReturnStatus = NULL) const;
-    MPlug findPlug(const MObject& attr, MStatus* ReturnStatus = NULL) const;
 
     MObject attribute(const MString& attrName, MStatus* ReturnStatus = NULL) const;
     unsigned int attributeCount(MStatus* ReturnStatus = NULL) const;

@@ -33,12 +33,8 @@ public:
     MStatus setDefault(double v1, double v2, double v3);
     MStatus getDefault(double& value);
 
-    MStatus setMin(int value);
-    MStatus setMin(float value);
     MStatus setMin(double value);
     MStatus setMin(double v1, double v2, double v3);
-    MStatus setMax(int value);
-    MStatus setMax(float value);
     MStatus setMax(double value);
     MStatus setMax(double v1, double v2, double v3);
     MStatus setSoftMin(double value);

@@ -29,7 +29,7 @@ public:
     MStatus deregisterNode(const MTypeId& typeId);
 
     MStatus registerShape(const MString& typeName, const MTypeId& typeId, MCreatorFunction creatorFunction,
-                          MInitializeFunction initFunction, MCreatorFunction uiCreatorFunction = NULL,
+                          MInitializeFunction initFunction, MCreatorFunction uiCreatorFunction,
                           const MString* classification = NULL);
 
     MStatus registerCommand(const MString& commandName, MCreatorFunction creatorFunction,

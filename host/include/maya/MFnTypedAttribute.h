@@ -16,7 +16,7 @@ public:
     MFn::Type type() const override;
 
     MObject create(const MString& fullName, const MString& briefName, MFnData::Type type,
-                   const MObject& defaultData = MObject::kNullObj, MStatus* ReturnStatus = NULL);
+                   MObject defaultData = MObject::kNullObj, MStatus* ReturnStatus = NULL);
     MObject create(const MString& fullName, const MString& briefName, const MTypeId& id,
                    const MObject& defaultData = MObject::kNullObj, MStatus* ReturnStatus = NULL);
 

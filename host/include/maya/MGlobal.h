@@ -21,9 +21,9 @@ public:
     static void displayWarning(const MString& theWarning);
     static void displayError(const MString& theError);
 
-    static bool setOptionVarValue(const char* name, int value);
-    static bool setOptionVarValue(const char* name, double value);
-    static bool setOptionVarValue(const char* name, const MString& value);
+    static bool setOptionVarValue(const MString& name, int value);
+    static bool setOptionVarValue(const MString& name, double value);
+    static bool setOptionVarValue(const MString& name, const MString& value);
 
     static MStatus executeCommand(const MString& command, bool displayEnabled = false, bool undoEnabled = false);
     static MStatus executeCommand(const MString& command, MString& result, bool displayEnabled = false,

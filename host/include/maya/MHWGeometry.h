@@ -72,9 +72,11 @@ public:
     bool addVertexBuffer(MVertexBuffer* buffer);
     bool addIndexBuffer(MIndexBuffer* buffer);
     int vertexBufferCount() const;
-    MVertexBuffer* vertexBuffer(int index) const;
+    const MVertexBuffer* vertexBuffer(int index) const;
+    MVertexBuffer* vertexBuffer(int index);
     int indexBufferCount() const;
-    MIndexBuffer* indexBuffer(int index) const;
+    const MIndexBuffer* indexBuffer(int index) const;
+    MIndexBuffer* indexBuffer(int index);
 
     static unsigned int dataTypeSize(MGeometry::DataType type);
 
@@ -142,7 +144,7 @@ private:
 class MVertexBuffer
 {
 public:
-    MVertexBuffer(const MVertexBufferDescriptor& descriptor);
+    MVertexBuffer(const MVertexBufferDescriptor& descriptor, bool softwareStaged = true);
     ~MVertexBuffer();
     MVertexBuffer(const MVertexBuffer&) = delete;
     MVertexBuffer& operator=(const MVertexBuffer&) = delete;
@@ -152,7 +154,7 @@ public:
     bool hasCustomResourceHandle() const;
     void* resourceHandle() const;
 
-    void* acquire(unsigned int size, bool writeOnly = false);
+    void* acquire(unsigned int size, bool writeOnly);
     void commit(void* buffer);
     MStatus update(const void* buffer, unsigned int destOffset, unsigned int numVerts, bool truncateIfSmaller);
     void* map();
@@ -175,7 +177,7 @@ public:
     MVertexBufferArray();
     ~MVertexBufferArray();
 
-    bool addBuffer(const MString& name, MVertexBuffer* buffer);
+    MStatus addBuffer(const MString& name, MVertexBuffer* buffer);
     bool removeBuffer(const MString& name);
     void clear();
     unsigned int count() const;
@@ -190,7 +192,7 @@ private:
 class MIndexBuffer
 {
 public:
-    MIndexBuffer(MGeometry::DataType type);
+    MIndexBuffer(MGeometry::DataType type, bool softwareStaged = true);
     ~MIndexBuffer();
     MIndexBuffer(const MIndexBuffer&) = delete;
     MIndexBuffer& operator=(const MIndexBuffer&) = delete;
@@ -200,7 +202,7 @@ public:
     bool hasCustomResourceHandle() const;
     void* resourceHandle() const;
 
-    void* acquire(unsigned int size, bool writeOnly = false);
+    void* acquire(unsigned int size, bool writeOnly);
     void commit(void* buffer);
     MStatus update(const void* buffer, unsigned int destOffset, unsigned int numIndices, bool truncateIfSmaller);
     void* map();
@@ -250,7 +252,7 @@ public:
     MGeometry::DrawMode drawMode() const;
     void setDrawMode(MGeometry::DrawMode mode);
     unsigned int depthPriority() const;
-    void setDepthPriority(unsigned int depthPriority);
+    void depthPriority(unsigned int val);
     bool castsShadows() const;
     void castsShadows(bool on);
     bool receivesShadows() const;
@@ -266,14 +268,14 @@ public:
 
     bool associateWithIndexBuffer(const MIndexBuffer* buffer) const;
 
-    static const unsigned int sDormantFilledDepthPriority;
-    static const unsigned int sDormantWireDepthPriority;
-    static const unsigned int sHiliteWireDepthPriority;
-    static const unsigned int sActiveWireDepthPriority;
-    static const unsigned int sActiveLineDepthPriority;
-    static const unsigned int sDormantPointDepthPriority;
-    static const unsigned int sActivePointDepthPriority;
-    static const unsigned int sSelectionDepthPriority;
+    static unsigned int sDormantFilledDepthPriority;
+    static unsigned int sDormantWireDepthPriority;
+    static unsigned int sHiliteWireDepthPriority;
+    static unsigned int sActiveWireDepthPriority;
+    static unsigned int sActiveLineDepthPriority;
+    static unsigned int sDormantPointDepthPriority;
+    static unsigned int sActivePointDepthPriority;
+    static unsigned int sSelectionDepthPriority;
 
     // Host side: what the frame driver and the rasteriser read.
     const hostimpl::render::RenderItemImpl& hostImpl() const { return *m_impl; }

@@ -31,23 +31,22 @@ public:
     MItDependencyGraph(MObject& rootNode, MFn::Type filter = MFn::kInvalid, Direction direction = kDownstream,
                        Traversal traversal = kDepthFirst, Level level = kNodeLevel, MStatus* ReturnStatus = NULL);
     MItDependencyGraph(MPlug& rootPlug, MFn::Type filter = MFn::kInvalid, Direction direction = kDownstream,
-                       Traversal traversal = kDepthFirst, Level level = kNodeLevel, MStatus* ReturnStatus = NULL);
+                       Traversal traversal = kDepthFirst, Level level = kPlugLevel, MStatus* ReturnStatus = NULL);
     virtual ~MItDependencyGraph();
 
-    bool isDone(MStatus* ReturnStatus = NULL) const;
+    bool isDone(MStatus* ReturnStatus = NULL);
     MStatus next();
     MStatus prune();
     MStatus reset();
     MObject currentItem(MStatus* ReturnStatus = NULL);
     MObject currentNode(MStatus* ReturnStatus = NULL) const;
-    MObject thisNode(MStatus* ReturnStatus = NULL) const;
-    MPlug thisPlug(MStatus* ReturnStatus = NULL) const;
-    MPlug previousPlug(MStatus* ReturnStatus = NULL) const;
-    MObject rootNode(MStatus* ReturnStatus = NULL) const;
-    MPlug rootPlug(MStatus* ReturnStatus = NULL) const;
-    MFn::Type currentFilter(MStatus* ReturnStatus = NULL) const;
-    Direction currentDirection(MStatus* ReturnStatus = NULL) const;
-    Level currentLevel(MStatus* ReturnStatus = NULL) const;
+    MPlug thisPlug(MStatus* ReturnStatus = NULL);
+    MPlug previousPlug(MStatus* ReturnStatus = NULL);
+    MObject rootNode(MStatus* ReturnStatus = NULL);
+    MPlug rootPlug(MStatus* ReturnStatus = NULL);
+    MFn::Type currentFilter(MStatus* ReturnStatus = NULL);
+    Direction currentDirection(MStatus* ReturnStatus = NULL);
+    Level currentLevel(MStatus* ReturnStatus = NULL);
 
 private:
     struct Entry

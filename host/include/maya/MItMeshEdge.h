@@ -17,7 +17,7 @@ class MItMeshEdge
 {
 public:
     MItMeshEdge(MObject& polyObject, MStatus* ReturnStatus = NULL);
-    MItMeshEdge(const MDagPath& polyObject, const MObject& component = MObject::kNullObj, MStatus* ReturnStatus = NULL);
+    MItMeshEdge(const MDagPath& polyObject, MObject& component = MObject::kNullObj, MStatus* ReturnStatus = NULL);
     virtual ~MItMeshEdge();
 
     bool isDone(MStatus* ReturnStatus = NULL);
@@ -28,7 +28,7 @@ public:
     MStatus setIndex(int index, int& prevIndex);
 
     // Vertex 0 or 1 of the edge.
-    int index(int whichVertex, MStatus* ReturnStatus = NULL) const;
+    int index(int whichVertex, MStatus* ReturnStatus = NULL);
     int vertexId(int whichVertex, MStatus* ReturnStatus = NULL) const;
     MPoint point(int whichVertex, MSpace::Space space = MSpace::kObject, MStatus* ReturnStatus = NULL);
     bool onBoundary(MStatus* ReturnStatus = NULL);

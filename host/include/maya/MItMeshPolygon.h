@@ -20,8 +20,8 @@ MAYA_NAMESPACE_OPEN
 class MItMeshPolygon
 {
 public:
-    MItMeshPolygon(MObject& polyObject, MStatus* ReturnStatus = NULL);
-    MItMeshPolygon(const MDagPath& polyObject, const MObject& component = MObject::kNullObj,
+    MItMeshPolygon(const MObject& polyObject, MStatus* ReturnStatus = NULL);
+    MItMeshPolygon(const MDagPath& polyObject, MObject& component = MObject::kNullObj,
                    MStatus* ReturnStatus = NULL);
     virtual ~MItMeshPolygon();
 
@@ -36,11 +36,11 @@ public:
 
     unsigned int polygonVertexCount(MStatus* ReturnStatus = NULL);
     MStatus getVertices(MIntArray& vertices);
-    int vertexIndex(int index, MStatus* ReturnStatus = NULL);
+    unsigned int vertexIndex(int index, MStatus* ReturnStatus = NULL);
     MStatus getEdges(MIntArray& edges);
     MStatus getConnectedFaces(MIntArray& faces);
     MPoint point(int index, MSpace::Space space = MSpace::kObject, MStatus* ReturnStatus = NULL);
-    MStatus getPoints(MPointArray& pointArray, MSpace::Space space = MSpace::kObject, MStatus* ReturnStatus = NULL);
+    void getPoints(MPointArray& pointArray, MSpace::Space space = MSpace::kObject, MStatus* ReturnStatus = NULL);
     MPoint center(MSpace::Space space = MSpace::kObject, MStatus* ReturnStatus = NULL);
     MStatus getNormal(MVector& normal, MSpace::Space space = MSpace::kObject) const;
     MStatus getArea(double& area, MSpace::Space space = MSpace::kObject);

@@ -31,7 +31,7 @@ class MItMeshVertex
 {
 public:
     MItMeshVertex(MObject& polyObject, MStatus* ReturnStatus = NULL);
-    MItMeshVertex(const MDagPath& polyObject, const MObject& component = MObject::kNullObj,
+    MItMeshVertex(const MDagPath& polyObject, MObject& component = MObject::kNullObj,
                   MStatus* ReturnStatus = NULL);
     virtual ~MItMeshVertex();
 
@@ -57,7 +57,7 @@ public:
     bool onBoundary(MStatus* ReturnStatus = NULL);
 
     // UVs of this vertex in each of its faces that has one (faceIds in connected-face order).
-    MStatus getUVs(MFloatArray& uArray, MFloatArray& vArray, MIntArray& faceIds, const MString* uvSet = NULL);
+    MStatus getUVs(MFloatArray& uArray, MFloatArray& vArray, MIntArray& faceIds, const MString* uvSet = NULL) const;
     // The UV of this vertex in its first face that has one.
     MStatus getUV(float2& uvPoint, const MString* uvSet = NULL);
 

@@ -47,10 +47,10 @@ public:
     MMeshIntersector();
     virtual ~MMeshIntersector();
 
-    MStatus create(MObject& meshObject, const MMatrix& matrix = MMatrix::identity);
-    bool isCreated();
+    MStatus create(MObject& meshObject, const MMatrix& matrix = MMatrix::identity, const MIntArray* facesOfInterest = NULL);
+    bool isCreated() const;
     // kFailure when the intersector has not been created or no point lies within maxDistance.
-    MStatus getClosestPoint(MPoint& point, MPointOnMesh& meshPoint, double maxDistance = DBL_MAX) const;
+    MStatus getClosestPoint(const MPoint& point, MPointOnMesh& meshPoint, double maxDistance = DBL_MAX) const;
 
 private:
     struct Impl;

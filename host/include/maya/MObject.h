@@ -25,7 +25,7 @@ public:
     bool operator==(const MObject& other) const;
     bool operator!=(const MObject& other) const;
 
-    static const MObject kNullObj;
+    static MObject kNullObj;
 
     // Host side: wraps and reaches the object the handle stands for.
     explicit MObject(std::shared_ptr<hostimpl::ObjectImpl> impl);

@@ -44,12 +44,12 @@ public:
     MPlug elementByLogicalIndex(unsigned int logicalIndex, MStatus* ReturnStatus = NULL) const;
     MPlug elementByPhysicalIndex(unsigned int physicalIndex, MStatus* ReturnStatus = NULL) const;
     unsigned int numElements(MStatus* ReturnStatus = NULL) const;
-    unsigned int evaluateNumElements(MStatus* ReturnStatus = NULL) const;
+    unsigned int evaluateNumElements(MStatus* ReturnStatus = NULL);
     unsigned int getExistingArrayAttributeIndices(MIntArray& indices, MStatus* ReturnStatus = NULL);
     unsigned int numConnectedElements(MStatus* ReturnStatus = NULL) const;
 
     unsigned int numChildren(MStatus* ReturnStatus = NULL) const;
-    MPlug child(const MObject& attr, MStatus* ReturnStatus = NULL) const;
+    MPlug child(MObject& attr, MStatus* ReturnStatus = NULL) const;
     MPlug child(unsigned int index, MStatus* ReturnStatus = NULL) const;
     MPlug parent(MStatus* ReturnStatus = NULL) const;
     MPlug array(MStatus* ReturnStatus = NULL) const;
@@ -67,7 +67,7 @@ public:
     MStatus getValue(bool& val) const;
     MStatus getValue(MDataHandle& val) const;
 
-    MStatus setValue(MObject& val);
+    MStatus setValue(const MObject& val);
     MStatus setValue(const MString& val);
     MStatus setValue(const char* val);
     MStatus setValue(double val);
@@ -75,7 +75,7 @@ public:
     MStatus setValue(int val);
     MStatus setValue(short val);
     MStatus setValue(bool val);
-    MStatus setValue(MDataHandle& val);
+    MStatus setValue(const MDataHandle& val);
 
     bool asBool(MStatus* ReturnStatus = NULL) const;
     short asShort(MStatus* ReturnStatus = NULL) const;
@@ -85,7 +85,7 @@ public:
     MString asString(MStatus* ReturnStatus = NULL) const;
     MObject asMObject(MStatus* ReturnStatus = NULL) const;
     MDataHandle asMDataHandle(MStatus* ReturnStatus = NULL) const;
-    MStatus setMDataHandle(MDataHandle handle);
+    MStatus setMDataHandle(const MDataHandle& handle);
     void destructHandle(MDataHandle& handle) const;
 
     MStatus setBool(bool val);

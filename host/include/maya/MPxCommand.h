@@ -14,20 +14,19 @@ public:
     MPxCommand();
     virtual ~MPxCommand();
 
-    virtual MStatus doIt(const MArgList& args) = 0;
+    virtual MStatus doIt(const MArgList& args);
     virtual MStatus undoIt();
     virtual MStatus redoIt();
     virtual bool isUndoable() const;
     virtual bool hasSyntax() const;
 
     MSyntax syntax() const;
-    MStatus setUndoable(bool state);
     MString commandString() const;
     MStatus setCommandString(const MString& str);
 
     static void displayInfo(const MString& theInfo);
-    static void displayWarning(const MString& theWarning);
-    static void displayError(const MString& theError);
+    static void displayWarning(const MString& theWarning, bool showLineNumber = false);
+    static void displayError(const MString& theError, bool showLineNumber = false);
 
     static void clearResult();
     static void setResult(bool result);
@@ -50,7 +49,6 @@ public:
     void hostSetSyntax(const MSyntax& syntax) { m_syntax = syntax; }
 
 private:
-    bool m_undoable = false;
     MString m_commandString;
     MSyntax m_syntax;
 };

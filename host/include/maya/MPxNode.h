@@ -65,7 +65,7 @@ public:
                                    PostEvaluationType evalType);
     virtual Type type() const;
 
-    MObject thisMObject() const;
+    virtual MObject thisMObject() const;
     MString name() const;
     MTypeId typeId() const;
     MString typeName() const;

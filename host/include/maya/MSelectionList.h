@@ -29,17 +29,16 @@ public:
     bool isEmpty(MStatus* ReturnStatus = NULL) const;
     unsigned int length(MStatus* ReturnStatus = NULL) const;
 
-    MStatus add(const MString& matchString, bool searchChildNamespacesToo = false);
+    MStatus add(const MString& matchString, const bool searchChildNamespacesToo = false);
     MStatus add(const MObject& object, bool mergeWithExisting = false);
     MStatus add(const MDagPath& object, const MObject& component = MObject::kNullObj,
                 bool mergeWithExisting = false);
-    MStatus add(const MPlug& plug, bool mergeWithExisting = true);
+    MStatus add(const MPlug& plug, const bool mergeWithExisting = false);
     MStatus merge(const MSelectionList& other, MergeStrategy strategy = kMergeNormal);
     MStatus remove(unsigned int index);
 
     MStatus getDependNode(unsigned int index, MObject& depNode) const;
-    MStatus getDagPath(unsigned int index, MDagPath& dagPath, MObject& component) const;
-    MStatus getDagPath(unsigned int index, MDagPath& dagPath) const;
+    MStatus getDagPath(unsigned int index, MDagPath& dagPath, MObject& component = MObject::kNullObj) const;
     MStatus getPlug(unsigned int index, MPlug& plug) const;
     MStatus getSelectionStrings(MStringArray& array) const;
     bool hasItem(const MObject& item, MStatus* ReturnStatus = NULL) const;

@@ -49,7 +49,7 @@ public:
     ParameterType parameterType(const MString& parameterName) const;
 
     bool isTransparent() const;
-    void setIsTransparent(bool value);
+    MStatus setIsTransparent(bool value);
 
     MShaderInstance* clone() const;
 

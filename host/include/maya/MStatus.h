@@ -38,7 +38,7 @@ public:
     MStatusCode statusCode() const { return m_code; }
     MString errorString() const;
 
-    void perror(const char* text = nullptr) const;
+    void perror(const char* text) const;
     void perror(const MString& text) const;
     void pAPIerror(const char* fileName, int lineNumber) const;
 

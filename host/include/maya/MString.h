@@ -57,7 +57,8 @@ public:
     double asDouble() const;
     float asFloat() const;
 
-    MString& set(double value, int precision = 6);
+    MStatus set(double value);
+    MStatus set(double value, int precision);
 
     // Replaces ^1s ... ^9s in fmt by the arguments.
     MStatus format(const MString& fmt, const MString& arg1, const MString& arg2 = MString(),

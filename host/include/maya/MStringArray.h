@@ -12,7 +12,7 @@ class MStringArray : public hostimpl::ArrayBase<MString, MStringArray>
 
 public:
     MStringArray() = default;
-    MStringArray(unsigned int initialSize, const MString& initialValue = MString()) : Base(initialSize, initialValue) {}
+    MStringArray(unsigned int initialSize, const MString& initialValue) : Base(initialSize, initialValue) {}
     MStringArray(const MString src[], unsigned int count) : Base(src, count) {}
 
 };

@@ -54,8 +54,8 @@ public:
     void useSelectionAsDefault(bool useSelectionAsDefault);
     MStatus setObjectType(MObjectFormat objectFormat, unsigned int minimumObjects = 0);
     MStatus setObjectType(MObjectFormat objectFormat, unsigned int minimumObjects, unsigned int maximumObjects);
-    MStatus setMinObjects(unsigned int minimumObjectCount);
-    MStatus setMaxObjects(unsigned int maximumObjectCount);
+    void setMinObjects(unsigned int minimumObjectCount);
+    void setMaxObjects(unsigned int maximumObjectCount);
 
     void enableQuery(bool supportsQuery = true);
     void enableEdit(bool supportsEdit = true);

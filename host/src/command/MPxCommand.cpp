@@ -12,17 +12,13 @@ MPxCommand::MPxCommand() = default;
 MPxCommand::~MPxCommand() = default;
 
 MStatus MPxCommand::undoIt() { return MS::kSuccess; }
+// Every command of a plug-in overrides doIt; the base one does nothing.
+MStatus MPxCommand::doIt(const MArgList&) { return MS::kNotImplemented; }
 MStatus MPxCommand::redoIt() { return MS::kSuccess; }
-bool MPxCommand::isUndoable() const { return m_undoable; }
+bool MPxCommand::isUndoable() const { return false; }
 bool MPxCommand::hasSyntax() const { return true; }
 
 MSyntax MPxCommand::syntax() const { return m_syntax; }
-
-MStatus MPxCommand::setUndoable(bool state)
-{
-    m_undoable = state;
-    return MS::kSuccess;
-}
 
 MString MPxCommand::commandString() const { return m_commandString; }
 
@@ -33,8 +29,8 @@ MStatus MPxCommand::setCommandString(const MString& str)
 }
 
 void MPxCommand::displayInfo(const MString& theInfo) { MGlobal::displayInfo(theInfo); }
-void MPxCommand::displayWarning(const MString& theWarning) { MGlobal::displayWarning(theWarning); }
-void MPxCommand::displayError(const MString& theError) { MGlobal::displayError(theError); }
+void MPxCommand::displayWarning(const MString& theWarning, bool) { MGlobal::displayWarning(theWarning); }
+void MPxCommand::displayError(const MString& theError, bool) { MGlobal::displayError(theError); }
 
 namespace {
 MelResult& result() { return hostimpl::currentCommandResult(); }

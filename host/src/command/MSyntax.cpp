@@ -86,18 +86,14 @@ MStatus MSyntax::setObjectType(MObjectFormat format, unsigned int minimumObjects
     return MS::kSuccess;
 }
 
-MStatus MSyntax::setMinObjects(unsigned int n)
+void MSyntax::setMinObjects(unsigned int n)
 {
-    if (n > m_data->maxObjects) return MS::kInvalidParameter;
-    m_data->minObjects = n;
-    return MS::kSuccess;
+    if (n <= m_data->maxObjects) m_data->minObjects = n;
 }
 
-MStatus MSyntax::setMaxObjects(unsigned int n)
+void MSyntax::setMaxObjects(unsigned int n)
 {
-    if (n < m_data->minObjects) return MS::kInvalidParameter;
-    m_data->maxObjects = n;
-    return MS::kSuccess;
+    if (n >= m_data->minObjects) m_data->maxObjects = n;
 }
 
 void MSyntax::enableQuery(bool supportsQuery) { m_data->query = supportsQuery; }

@@ -40,22 +40,22 @@ void MGlobal::displayError(const MString& m)
     if (hostimpl::echo()) std::cerr << "// Error: " << m.asChar() << std::endl;
 }
 
-bool MGlobal::setOptionVarValue(const char* name, int value)
+bool MGlobal::setOptionVarValue(const MString& name, int value)
 {
-    if (!name || !*name) return false;
-    hostimpl::optionVars()[name] = value;
+    if (name.length() == 0) return false;
+    hostimpl::optionVars()[name.asChar()] = value;
     return true;
 }
-bool MGlobal::setOptionVarValue(const char* name, double value)
+bool MGlobal::setOptionVarValue(const MString& name, double value)
 {
-    if (!name || !*name) return false;
-    hostimpl::optionVars()[name] = value;
+    if (name.length() == 0) return false;
+    hostimpl::optionVars()[name.asChar()] = value;
     return true;
 }
-bool MGlobal::setOptionVarValue(const char* name, const MString& value)
+bool MGlobal::setOptionVarValue(const MString& name, const MString& value)
 {
-    if (!name || !*name) return false;
-    hostimpl::optionVars()[name] = std::string(value.asChar());
+    if (name.length() == 0) return false;
+    hostimpl::optionVars()[name.asChar()] = std::string(value.asChar());
     return true;
 }
 

@@ -120,14 +120,16 @@ int MString::asInt() const { return static_cast<int>(std::strtol(m_str.c_str(), 
 double MString::asDouble() const { return std::strtod(m_str.c_str(), nullptr); }
 float MString::asFloat() const { return static_cast<float>(asDouble()); }
 
-MString& MString::set(double value, int precision)
+MStatus MString::set(double value) { return set(value, 6); }
+
+MStatus MString::set(double value, int precision)
 {
     std::ostringstream os;
     os.setf(std::ios::fixed);
     os.precision(precision);
     os << value;
     m_str = os.str();
-    return *this;
+    return MS::kSuccess;
 }
 
 MStatus MString::format(const MString& fmt, const MString& a1, const MString& a2, const MString& a3,

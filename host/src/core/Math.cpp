@@ -359,14 +359,13 @@ bool MBoundingBox::intersects(const MBoundingBox& b, double tol) const
     return m_min.x <= b.m_max.x + tol && b.m_min.x <= m_max.x + tol && m_min.y <= b.m_max.y + tol &&
            b.m_min.y <= m_max.y + tol && m_min.z <= b.m_max.z + tol && b.m_min.z <= m_max.z + tol;
 }
-MStatus MBoundingBox::transformUsing(const MMatrix& m)
+void MBoundingBox::transformUsing(const MMatrix& m)
 {
-    if (m_empty) return MS::kSuccess;
+    if (m_empty) return;
     const MPoint lo = m_min, hi = m_max;
     m_empty = true;
     for (int i = 0; i < 8; ++i)
         expand(MPoint((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z) * m);
-    return MS::kSuccess;
 }
 double MBoundingBox::width() const { return m_empty ? 0.0 : m_max.x - m_min.x; }
 double MBoundingBox::height() const { return m_empty ? 0.0 : m_max.y - m_min.y; }

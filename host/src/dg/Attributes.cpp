@@ -302,12 +302,8 @@ MStatus MFnNumericAttribute::getDefault(double& value)
     value = a->defaults[0];
     return MS::kSuccess;
 }
-MStatus MFnNumericAttribute::setMin(int value) { return setLimit(m_object, true, value, 0, 0, 1); }
-MStatus MFnNumericAttribute::setMin(float value) { return setLimit(m_object, true, value, 0, 0, 1); }
 MStatus MFnNumericAttribute::setMin(double value) { return setLimit(m_object, true, value, 0, 0, 1); }
 MStatus MFnNumericAttribute::setMin(double v1, double v2, double v3) { return setLimit(m_object, true, v1, v2, v3, 3); }
-MStatus MFnNumericAttribute::setMax(int value) { return setLimit(m_object, false, value, 0, 0, 1); }
-MStatus MFnNumericAttribute::setMax(float value) { return setLimit(m_object, false, value, 0, 0, 1); }
 MStatus MFnNumericAttribute::setMax(double value) { return setLimit(m_object, false, value, 0, 0, 1); }
 MStatus MFnNumericAttribute::setMax(double v1, double v2, double v3) { return setLimit(m_object, false, v1, v2, v3, 3); }
 MStatus MFnNumericAttribute::setSoftMin(double value)
@@ -341,7 +337,7 @@ HOST_FN_CTORS(MFnTypedAttribute)
 MFn::Type MFnTypedAttribute::type() const { return MFn::kTypedAttribute; }
 
 MObject MFnTypedAttribute::create(const MString& fullName, const MString& briefName, MFnData::Type t,
-                                  const MObject& defaultData, MStatus* ReturnStatus)
+                                  MObject defaultData, MStatus* ReturnStatus)
 {
     m_object = newAttr(AttrKind::Typed, fullName, briefName);
     AttrImpl* a = attrImpl(m_object);

@@ -662,11 +662,6 @@ MStatus MArrayDataHandle::set(MArrayDataBuilder& builder)
 
 // ---- MArrayDataBuilder ----------------------------------------------------------------------------
 
-MArrayDataBuilder::MArrayDataBuilder(const MObject& attribute, unsigned int, MStatus* st)
-    : m_value(std::make_shared<Value>()), m_attr(hostimpl::attrOf(attribute))
-{
-    ok(st, m_attr && m_attr->array);
-}
 MArrayDataBuilder::MArrayDataBuilder(MDataBlock* block, const MObject& attribute, unsigned int, MStatus* st)
     : m_value(std::make_shared<Value>()), m_attr(hostimpl::attrOf(attribute)), m_node(block ? block->hostNode() : nullptr)
 {

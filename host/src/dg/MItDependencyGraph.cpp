@@ -130,7 +130,7 @@ void MItDependencyGraph::advance(bool expandCurrent)
     }
 }
 
-bool MItDependencyGraph::isDone(MStatus* st) const
+bool MItDependencyGraph::isDone(MStatus* st)
 {
     if (st) *st = MS::kSuccess;
     return m_done;
@@ -164,46 +164,44 @@ MObject MItDependencyGraph::currentNode(MStatus* st) const
     return m_done ? MObject() : m_current.node;
 }
 
-MObject MItDependencyGraph::thisNode(MStatus* st) const { return currentNode(st); }
-
-MPlug MItDependencyGraph::thisPlug(MStatus* st) const
+MPlug MItDependencyGraph::thisPlug(MStatus* st)
 {
     if (st) *st = m_done ? MS::kFailure : MS::kSuccess;
     if (m_done) return MPlug();
     return m_current.plug.isNull() ? m_rootPlug : m_current.plug;
 }
 
-MPlug MItDependencyGraph::previousPlug(MStatus* st) const
+MPlug MItDependencyGraph::previousPlug(MStatus* st)
 {
     if (st) *st = m_done ? MS::kFailure : MS::kSuccess;
     return m_current.previous;
 }
 
-MObject MItDependencyGraph::rootNode(MStatus* st) const
+MObject MItDependencyGraph::rootNode(MStatus* st)
 {
     if (st) *st = MS::kSuccess;
     return m_rootNode;
 }
 
-MPlug MItDependencyGraph::rootPlug(MStatus* st) const
+MPlug MItDependencyGraph::rootPlug(MStatus* st)
 {
     if (st) *st = MS::kSuccess;
     return m_rootPlug;
 }
 
-MFn::Type MItDependencyGraph::currentFilter(MStatus* st) const
+MFn::Type MItDependencyGraph::currentFilter(MStatus* st)
 {
     if (st) *st = MS::kSuccess;
     return m_filter;
 }
 
-MItDependencyGraph::Direction MItDependencyGraph::currentDirection(MStatus* st) const
+MItDependencyGraph::Direction MItDependencyGraph::currentDirection(MStatus* st)
 {
     if (st) *st = MS::kSuccess;
     return m_direction;
 }
 
-MItDependencyGraph::Level MItDependencyGraph::currentLevel(MStatus* st) const
+MItDependencyGraph::Level MItDependencyGraph::currentLevel(MStatus* st)
 {
     if (st) *st = MS::kSuccess;
     return m_level;

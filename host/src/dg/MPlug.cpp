@@ -295,7 +295,7 @@ unsigned int MPlug::numElements(MStatus* st) const
     return v ? static_cast<unsigned>(v->elements.size()) : 0u;
 }
 
-unsigned int MPlug::evaluateNumElements(MStatus* st) const
+unsigned int MPlug::evaluateNumElements(MStatus* st)
 {
     if (NodeImpl* n = nodePtr(m_node))
     {
@@ -341,7 +341,7 @@ unsigned int MPlug::numChildren(MStatus* st) const
     return a ? static_cast<unsigned>(a->children.size()) : 0;
 }
 
-MPlug MPlug::child(const MObject& attr, MStatus* st) const
+MPlug MPlug::child(MObject& attr, MStatus* st) const
 {
     auto a = hostimpl::attrOf(m_attr);
     auto c = hostimpl::attrOf(attr);
@@ -366,7 +366,8 @@ MPlug MPlug::child(unsigned int index, MStatus* st) const
         ok(st, false, MS::kInvalidParameter);
         return MPlug();
     }
-    return child(a->children[index]->object(), st);
+    MObject attr = a->children[index]->object();
+    return child(attr, st);
 }
 
 MPlug MPlug::parent(MStatus* st) const
@@ -522,9 +523,9 @@ MDataHandle MPlug::asMDataHandle(MStatus* st) const
     return MDataHandle(copy.get(), a->self.lock(), nodePtr(m_node), copy);
 }
 
-MStatus MPlug::setValue(MDataHandle& val) { return setMDataHandle(val); }
+MStatus MPlug::setValue(const MDataHandle& val) { return setMDataHandle(val); }
 
-MStatus MPlug::setMDataHandle(MDataHandle handle)
+MStatus MPlug::setMDataHandle(const MDataHandle& handle)
 {
     NodeImpl* n = nodePtr(m_node);
     PlugKey k = hostimpl::keyOf(*this);
@@ -542,7 +543,7 @@ MStatus MPlug::setMDataHandle(MDataHandle handle)
 
 void MPlug::destructHandle(MDataHandle&) const {}
 
-MStatus MPlug::setValue(MObject& val) { return setMObject(val); }
+MStatus MPlug::setValue(const MObject& val) { return setMObject(val); }
 MStatus MPlug::setValue(const MString& val) { return setString(val); }
 MStatus MPlug::setValue(const char* val) { return setString(MString(val)); }
 MStatus MPlug::setValue(double val) { return hostimpl::setPlugNumber(*this, val); }

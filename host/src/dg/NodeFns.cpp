@@ -145,9 +145,6 @@ MPlug MFnDependencyNode::findPlug(const MObject& attr, bool, MStatus* st) const
     return MPlug(m_object, attr);
 }
 
-MPlug MFnDependencyNode::findPlug(const MString& attrName, MStatus* st) const { return findPlug(attrName, false, st); }
-MPlug MFnDependencyNode::findPlug(const MObject& attr, MStatus* st) const { return findPlug(attr, false, st); }
-
 MObject MFnDependencyNode::attribute(const MString& attrName, MStatus* st) const
 {
     NodeImpl* n = nodePtr(m_object);
@@ -857,15 +854,8 @@ MStatus MSelectionList::getDagPath(unsigned int index, MDagPath& dagPath, MObjec
     if (MStatus f = hostimpl::faultFor("MSelectionList::getDagPath", std::to_string(index)); !f) return f;
     if (index >= m_items.size() || !m_items[index].isDag) return MS::kFailure;
     dagPath = m_items[index].path;
-    component = m_items[index].component;
-    return MS::kSuccess;
-}
-
-MStatus MSelectionList::getDagPath(unsigned int index, MDagPath& dagPath) const
-{
-    if (MStatus f = hostimpl::faultFor("MSelectionList::getDagPath", std::to_string(index)); !f) return f;
-    if (index >= m_items.size() || !m_items[index].isDag) return MS::kFailure;
-    dagPath = m_items[index].path;
+    // The default argument is the shared null object: a caller that passes none wants no component.
+    if (&component != &MObject::kNullObj) component = m_items[index].component;
     return MS::kSuccess;
 }
 

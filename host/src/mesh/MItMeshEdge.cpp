@@ -11,7 +11,7 @@ MItMeshEdge::MItMeshEdge(MObject& polyObject, MStatus* ReturnStatus)
     if (ReturnStatus) *ReturnStatus = st;
 }
 
-MItMeshEdge::MItMeshEdge(const MDagPath& polyObject, const MObject& component, MStatus* ReturnStatus)
+MItMeshEdge::MItMeshEdge(const MDagPath& polyObject, MObject& component, MStatus* ReturnStatus)
     : m_cursor(std::make_unique<hostimpl::MeshCursor>(hostimpl::MeshCursor::Items::Edges))
 {
     const MStatus st = m_cursor->start(m_cursor->mesh.attach(polyObject));
@@ -45,7 +45,7 @@ int MItMeshEdge::index(MStatus* ReturnStatus) const
 
 MStatus MItMeshEdge::setIndex(int index, int& prevIndex) { return m_cursor->setIndex(index, prevIndex); }
 
-int MItMeshEdge::index(int whichVertex, MStatus* ReturnStatus) const { return vertexId(whichVertex, ReturnStatus); }
+int MItMeshEdge::index(int whichVertex, MStatus* ReturnStatus) { return vertexId(whichVertex, ReturnStatus); }
 
 int MItMeshEdge::vertexId(int whichVertex, MStatus* ReturnStatus) const
 {

@@ -10,7 +10,7 @@ using hostimpl::MeshAccess;
 using hostimpl::MeshGeometry;
 using hostimpl::MeshTopology;
 
-MItMeshPolygon::MItMeshPolygon(MObject& polyObject, MStatus* ReturnStatus)
+MItMeshPolygon::MItMeshPolygon(const MObject& polyObject, MStatus* ReturnStatus)
     : m_cursor(std::make_unique<hostimpl::MeshCursor>(hostimpl::MeshCursor::Items::Polygons))
 {
     MStatus attached = hostimpl::faultFor("MItMeshPolygon::MItMeshPolygon");
@@ -19,7 +19,7 @@ MItMeshPolygon::MItMeshPolygon(MObject& polyObject, MStatus* ReturnStatus)
     if (ReturnStatus) *ReturnStatus = st;
 }
 
-MItMeshPolygon::MItMeshPolygon(const MDagPath& polyObject, const MObject& component, MStatus* ReturnStatus)
+MItMeshPolygon::MItMeshPolygon(const MDagPath& polyObject, MObject& component, MStatus* ReturnStatus)
     : m_cursor(std::make_unique<hostimpl::MeshCursor>(hostimpl::MeshCursor::Items::Polygons))
 {
     const MStatus st = m_cursor->start(m_cursor->mesh.attach(polyObject));
@@ -85,13 +85,14 @@ MStatus MItMeshPolygon::getVertices(MIntArray& vertices)
     return MS::kSuccess;
 }
 
-int MItMeshPolygon::vertexIndex(int index, MStatus* ReturnStatus)
+unsigned int MItMeshPolygon::vertexIndex(int index, MStatus* ReturnStatus)
 {
     const int f = currentFace();
     const bool ok =
         f >= 0 && index >= 0 && index < m_cursor->topology->faceOffsets[f + 1] - m_cursor->topology->faceOffsets[f];
     if (ReturnStatus) *ReturnStatus = ok ? MS::kSuccess : MS::kFailure;
-    return ok ? m_cursor->mesh.geometry()->faceConnects[m_cursor->topology->faceOffsets[f] + index] : -1;
+    return ok ? static_cast<unsigned int>(m_cursor->mesh.geometry()->faceConnects[m_cursor->topology->faceOffsets[f] + index])
+              : static_cast<unsigned int>(-1);
 }
 
 MStatus MItMeshPolygon::getEdges(MIntArray& edges)
@@ -147,7 +148,7 @@ MPoint MItMeshPolygon::point(int index, MSpace::Space space, MStatus* ReturnStat
     return p;
 }
 
-MStatus MItMeshPolygon::getPoints(MPointArray& pointArray, MSpace::Space space, MStatus* ReturnStatus)
+void MItMeshPolygon::getPoints(MPointArray& pointArray, MSpace::Space space, MStatus* ReturnStatus)
 {
     MIntArray verts;
     MStatus st = getVertices(verts);
@@ -162,13 +163,13 @@ MStatus MItMeshPolygon::getPoints(MPointArray& pointArray, MSpace::Space space, 
         }
     }
     if (ReturnStatus) *ReturnStatus = st;
-    return st;
 }
 
 MPoint MItMeshPolygon::center(MSpace::Space space, MStatus* ReturnStatus)
 {
     MPointArray pts;
-    MStatus st = getPoints(pts, space);
+    MStatus st;
+    getPoints(pts, space, &st);
     MPoint c(0, 0, 0);
     if (st && pts.length() > 0)
     {
@@ -192,7 +193,8 @@ MStatus MItMeshPolygon::getNormal(MVector& normal, MSpace::Space space) const
 MStatus MItMeshPolygon::getArea(double& area, MSpace::Space space)
 {
     MPointArray pts;
-    const MStatus st = getPoints(pts, space);
+    MStatus st;
+    getPoints(pts, space, &st);
     if (!st) return st;
     MVector sum;
     for (unsigned int k = 0; k + 2 < pts.length(); ++k) sum += (pts[k + 1] - pts[0]) ^ (pts[k + 2] - pts[0]);

@@ -16,7 +16,7 @@ MItMeshVertex::MItMeshVertex(MObject& polyObject, MStatus* ReturnStatus)
     if (ReturnStatus) *ReturnStatus = st;
 }
 
-MItMeshVertex::MItMeshVertex(const MDagPath& polyObject, const MObject& component, MStatus* ReturnStatus)
+MItMeshVertex::MItMeshVertex(const MDagPath& polyObject, MObject& component, MStatus* ReturnStatus)
     : m_cursor(std::make_unique<hostimpl::MeshCursor>(hostimpl::MeshCursor::Items::Vertices))
 {
     const MStatus st = m_cursor->start(m_cursor->mesh.attach(polyObject));
@@ -157,7 +157,7 @@ bool MItMeshVertex::onBoundary(MStatus* ReturnStatus)
     return ok && t->vertexOnBoundary[m_cursor->index] != 0;
 }
 
-MStatus MItMeshVertex::getUVs(MFloatArray& uArray, MFloatArray& vArray, MIntArray& faceIds, const MString* uvSet)
+MStatus MItMeshVertex::getUVs(MFloatArray& uArray, MFloatArray& vArray, MIntArray& faceIds, const MString* uvSet) const
 {
     const int v = current(m_cursor->mesh, m_cursor->topology.get(), m_cursor->index);
     if (v < 0) return MS::kFailure;

@@ -28,9 +28,11 @@ struct MMeshIntersector::Impl
 MMeshIntersector::MMeshIntersector() = default;
 MMeshIntersector::~MMeshIntersector() = default;
 
-MStatus MMeshIntersector::create(MObject& meshObject, const MMatrix& matrix)
+MStatus MMeshIntersector::create(MObject& meshObject, const MMatrix& matrix, const MIntArray* facesOfInterest)
 {
     m_impl.reset();
+    // The stand-in always searches the whole mesh.
+    if (facesOfInterest) return MS::kNotImplemented;
     hostimpl::MeshAccess mesh;
     MStatus st = mesh.attach(meshObject);
     if (!st) return st;
@@ -60,9 +62,9 @@ MStatus MMeshIntersector::create(MObject& meshObject, const MMatrix& matrix)
     return MS::kSuccess;
 }
 
-bool MMeshIntersector::isCreated() { return m_impl != nullptr; }
+bool MMeshIntersector::isCreated() const { return m_impl != nullptr; }
 
-MStatus MMeshIntersector::getClosestPoint(MPoint& point, MPointOnMesh& meshPoint, double maxDistance) const
+MStatus MMeshIntersector::getClosestPoint(const MPoint& point, MPointOnMesh& meshPoint, double maxDistance) const
 {
     if (!m_impl) return MS::kFailure;
     // The tree is in object space; distances are measured there, which equals world space for

@@ -68,12 +68,20 @@ bool MGeometry::addIndexBuffer(MIndexBuffer* buffer)
 }
 
 int MGeometry::vertexBufferCount() const { return static_cast<int>(m_impl->vertex.size()); }
-MVertexBuffer* MGeometry::vertexBuffer(int index) const
+const MVertexBuffer* MGeometry::vertexBuffer(int index) const
+{
+    return index >= 0 && index < vertexBufferCount() ? m_impl->vertex[index] : nullptr;
+}
+MVertexBuffer* MGeometry::vertexBuffer(int index)
 {
     return index >= 0 && index < vertexBufferCount() ? m_impl->vertex[index] : nullptr;
 }
 int MGeometry::indexBufferCount() const { return static_cast<int>(m_impl->index.size()); }
-MIndexBuffer* MGeometry::indexBuffer(int index) const
+const MIndexBuffer* MGeometry::indexBuffer(int index) const
+{
+    return index >= 0 && index < indexBufferCount() ? m_impl->index[index] : nullptr;
+}
+MIndexBuffer* MGeometry::indexBuffer(int index)
 {
     return index >= 0 && index < indexBufferCount() ? m_impl->index[index] : nullptr;
 }
@@ -195,7 +203,8 @@ namespace MHWRender {
 // ---------------------------------------------------------------------------------------------
 // MVertexBuffer
 
-MVertexBuffer::MVertexBuffer(const MVertexBufferDescriptor& descriptor)
+// Every buffer of the stand-in lives in host memory, staged or not.
+MVertexBuffer::MVertexBuffer(const MVertexBufferDescriptor& descriptor, bool)
     : m_descriptor(descriptor), m_store(std::make_unique<hostimpl::render::BufferStore>())
 {
 }
@@ -241,13 +250,13 @@ void MVertexBuffer::unload() { m_store->unload(); }
 
 MVertexBufferArray::MVertexBufferArray() = default;
 MVertexBufferArray::~MVertexBufferArray() = default;
-bool MVertexBufferArray::addBuffer(const MString& name, MVertexBuffer* buffer)
+MStatus MVertexBufferArray::addBuffer(const MString& name, MVertexBuffer* buffer)
 {
-    if (!buffer) return false;
+    if (!buffer) return MS::kInvalidParameter;
     for (auto& b : m_buffers)
-        if (b.first == name) { b.second = buffer; return true; }
+        if (b.first == name) { b.second = buffer; return MS::kSuccess; }
     m_buffers.emplace_back(name, buffer);
-    return true;
+    return MS::kSuccess;
 }
 bool MVertexBufferArray::removeBuffer(const MString& name)
 {
@@ -275,7 +284,7 @@ MString MVertexBufferArray::getName(unsigned int index) const
 // ---------------------------------------------------------------------------------------------
 // MIndexBuffer
 
-MIndexBuffer::MIndexBuffer(MGeometry::DataType type)
+MIndexBuffer::MIndexBuffer(MGeometry::DataType type, bool)
     : m_type(type), m_store(std::make_unique<hostimpl::render::BufferStore>())
 {
 }
@@ -356,14 +365,14 @@ void MGeometryRequirements::addVertexRequirement(const MVertexBufferDescriptor& 
 // ---------------------------------------------------------------------------------------------
 // MRenderItem
 
-const unsigned int MRenderItem::sDormantFilledDepthPriority = 0;
-const unsigned int MRenderItem::sDormantWireDepthPriority = 1;
-const unsigned int MRenderItem::sHiliteWireDepthPriority = 2;
-const unsigned int MRenderItem::sActiveWireDepthPriority = 3;
-const unsigned int MRenderItem::sActiveLineDepthPriority = 4;
-const unsigned int MRenderItem::sDormantPointDepthPriority = 5;
-const unsigned int MRenderItem::sActivePointDepthPriority = 6;
-const unsigned int MRenderItem::sSelectionDepthPriority = 7;
+unsigned int MRenderItem::sDormantFilledDepthPriority = 0;
+unsigned int MRenderItem::sDormantWireDepthPriority = 1;
+unsigned int MRenderItem::sHiliteWireDepthPriority = 2;
+unsigned int MRenderItem::sActiveWireDepthPriority = 3;
+unsigned int MRenderItem::sActiveLineDepthPriority = 4;
+unsigned int MRenderItem::sDormantPointDepthPriority = 5;
+unsigned int MRenderItem::sActivePointDepthPriority = 6;
+unsigned int MRenderItem::sSelectionDepthPriority = 7;
 
 MRenderItem::MRenderItem(const MString& name, RenderItemType type, MGeometry::Primitive primitive)
     : m_impl(std::make_unique<hostimpl::render::RenderItemImpl>())
@@ -391,7 +400,7 @@ MGeometry::Primitive MRenderItem::primitive() const { return m_impl->primitive; 
 MGeometry::DrawMode MRenderItem::drawMode() const { return m_impl->drawMode; }
 void MRenderItem::setDrawMode(MGeometry::DrawMode mode) { m_impl->drawMode = mode; }
 unsigned int MRenderItem::depthPriority() const { return m_impl->depthPriority; }
-void MRenderItem::setDepthPriority(unsigned int depthPriority) { m_impl->depthPriority = depthPriority; }
+void MRenderItem::depthPriority(unsigned int val) { m_impl->depthPriority = val; }
 bool MRenderItem::castsShadows() const { return m_impl->castsShadows; }
 void MRenderItem::castsShadows(bool on) { m_impl->castsShadows = on; }
 bool MRenderItem::receivesShadows() const { return m_impl->receivesShadows; }

@@ -108,7 +108,11 @@ MShaderInstance::ParameterType MShaderInstance::parameterType(const MString& par
 }
 
 bool MShaderInstance::isTransparent() const { return m_transparent; }
-void MShaderInstance::setIsTransparent(bool value) { m_transparent = value; }
+MStatus MShaderInstance::setIsTransparent(bool value)
+{
+    m_transparent = value;
+    return MS::kSuccess;
+}
 
 MShaderInstance* MShaderInstance::clone() const { return new MShaderInstance(*this); }
 

@@ -102,7 +102,7 @@ protected:
 
     MPlug deformerPlug(const MObject& attribute) const { return MPlug(m_deformer, attribute); }
     MPlug layer(unsigned int l) const { return deformerPlug(tovrik::CorrectiveShape::aLayer).elementByLogicalIndex(l); }
-    MPlug layerChild(unsigned int l, const MObject& attribute) const { return layer(l).child(attribute); }
+    MPlug layerChild(unsigned int l, MObject& attribute) const { return layer(l).child(attribute); }
     MPlug perGeo(unsigned int l, unsigned int g) const
     {
         return layerChild(l, tovrik::CorrectiveShape::aPerGeometry).elementByLogicalIndex(g);

@@ -1,0 +1,83 @@
+#include "Context/ContextToolCmd.h"
+
+#include <maya/M3dView.h>
+#include <maya/MFloatArray.h>
+#include <maya/MFnFloatArrayData.h>
+#include <maya/MGlobal.h>
+
+#include "Utils/Status.h"
+
+namespace tovrik {
+
+MString ContextToolCmd::name = "tovrikCtxToolCmd";
+
+ContextToolCmd::ContextToolCmd() { setCommandString(name); }
+
+ContextToolCmd::~ContextToolCmd() = default;
+
+void* ContextToolCmd::creator() { return new ContextToolCmd(); }
+
+MStatus ContextToolCmd::doIt(const MArgList&) { return redoIt(); }
+
+MStatus ContextToolCmd::undoIt() { return applyDeltas(false); }
+
+MStatus ContextToolCmd::redoIt() { return applyDeltas(true); }
+
+bool ContextToolCmd::isUndoable() const { return true; }
+
+MStatus ContextToolCmd::finalize()
+{
+    MArgList command;
+    command.addArg(commandString());
+    return _doFinalize(command);
+}
+
+MStatus ContextToolCmd::applyDeltas(bool add)
+{
+    if (m_commandData.empty())
+    {
+        MGlobal::displayError("[ContextToolCmd] command data is empty.");
+        return MS::kFailure;
+    }
+
+    // Every record is read and checked before any is written, so a stroke that can no longer
+    // be undone or redone leaves every layer as it is.
+    std::vector<MFloatArray> offsets(m_commandData.size());
+    for (size_t r = 0; r < m_commandData.size(); ++r)
+    {
+        MStatus status;
+        MObject data;
+        TV_CHECK_MSTATUS_AND_RETURN_IT(m_commandData[r].offsetPlug.getValue(data));
+        MFnFloatArrayData dataFn(data, &status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(dataFn.copyTo(offsets[r]));
+        if (offsets[r].length() != m_commandData[r].deltas.size())
+        {
+            MGlobal::displayError("Deltas size does not match offsets size.");
+            return MS::kFailure;
+        }
+    }
+
+    for (size_t r = 0; r < m_commandData.size(); ++r)
+    {
+        CommandData& record = m_commandData[r];
+        MFloatArray& offset = offsets[r];
+        const float sign = add ? 1.0f : -1.0f;
+        for (unsigned int i = 0; i < offset.length(); ++i) offset[i] += sign * record.deltas[i];
+
+        MStatus status;
+        MFnFloatArrayData dataFn;
+        MObject data = dataFn.create(offset, &status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(record.offsetPlug.setValue(data));
+
+        if (!record.tweakPlug.isNull())
+            TV_CHECK_MSTATUS_AND_RETURN_IT(setTweaksOnPlug(record.tweakPlug, add ? record.tweaksAfter : record.tweaksBefore));
+    }
+
+    M3dView view = M3dView::active3dView();
+    view.refresh(false, false);
+    return MS::kSuccess;
+}
+
+} // namespace tovrik
