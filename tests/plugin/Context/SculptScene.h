@@ -126,7 +126,7 @@ protected:
     {
         return MPlug(m_deformer, tovrik::CorrectiveShape::aLayer).elementByLogicalIndex(l);
     }
-    MPlug perGeoChild(unsigned int l, unsigned int g, const MObject& attribute) const
+    MPlug perGeoChild(unsigned int l, unsigned int g, MObject& attribute) const
     {
         return layer(l).child(tovrik::CorrectiveShape::aPerGeometry).elementByLogicalIndex(g).child(attribute);
     }
