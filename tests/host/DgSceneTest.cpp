@@ -293,7 +293,7 @@ TEST_F(DgScene, ModifierUndoRestoresWhatDoItChanged)
 
     ASSERT_TRUE(mod.undoIt());
     EXPECT_TRUE(node("first").isNull());
-    EXPECT_EQ(hostimpl::scene().nodes.size(), 1u);  // only initialShadingGroup
+    EXPECT_EQ(hostimpl::scene().nodes.size(), 3u);  // only the new scene's persp, perspShape and initialShadingGroup
     EXPECT_EQ(MPlug(x, Doubler::aLayer).numElements(), 0u);
     EXPECT_FLOAT_EQ(MPlug(x, Doubler::aIn).asFloat(), 1.0f);
     ASSERT_TRUE(mod.doIt());

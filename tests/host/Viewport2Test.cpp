@@ -114,14 +114,7 @@ namespace {
 // A unit square in the XZ plane at y = 0, drawn from above.
 hr::Camera topCamera()
 {
-    hr::Camera cam;
-    cam.eye = MPoint(0.0, 5.0, 0.0);
-    cam.target = MPoint(0.0, 0.0, 0.0);
-    cam.up = MVector(0.0, 0.0, -1.0);
-    cam.verticalFov = 0.5;
-    cam.nearClip = 1.0;
-    cam.farClip = 10.0;
-    return cam;
+    return hr::lookAt(MPoint(0.0, 5.0, 0.0), MPoint(0.0, 0.0, 0.0), MVector(0.0, 0.0, -1.0), 0.5, 1.0, 1.0, 10.0);
 }
 hr::DrawBatch square(float r, float g, float b, float a)
 {

@@ -13,8 +13,6 @@ class MQtUtil
 public:
     // The host's main window; null in batch mode.
     static QWidget* mainWindow();
-    static int dpiScale(int size);
-    static float dpiScale(float size);
 };
 
 MAYA_NAMESPACE_CLOSE

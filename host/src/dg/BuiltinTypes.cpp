@@ -1,4 +1,4 @@
-// The host's own node types: transform, mesh and shadingEngine.
+// The host's own node types: transform, mesh, camera and shadingEngine.
 #include <maya/MFnCompoundAttribute.h>
 #include <maya/MFnMatrixAttribute.h>
 #include <maya/MFnMessageAttribute.h>
@@ -83,6 +83,25 @@ BuiltinAttrs& builtinAttrs()
                         {{x->inMesh, x->outMesh}, {x->inMesh, x->worldMesh}, {x->outMesh, x->worldMesh},
                          {x->worldMatrix, x->worldMesh}});
         registerBuiltinType("shadingEngine", 0x5345474e, {x->message, x->dagSetMembers}, {});
+        // A camera shape with Maya's defaults: 35 mm lens on a 36 x 24 mm film back (inches),
+        // perspective unless orthographic is set.
+        auto camera = dag;
+        auto dbl = [&](const char* l, const char* s, double def) {
+            auto a = A(num.create(l, s, MFnNumericData::kDouble, def));
+            camera.push_back(a);
+            return a;
+        };
+        dbl("focalLength", "fl", 35.0);
+        dbl("horizontalFilmAperture", "hfa", 1.41732);
+        dbl("verticalFilmAperture", "vfa", 0.94488);
+        camera.push_back(A(num.create("orthographic", "o", MFnNumericData::kBoolean, 0)));
+        dbl("orthographicWidth", "ow", 30.0);
+        dbl("nearClipPlane", "ncp", 0.1);
+        dbl("farClipPlane", "fcp", 10000.0);
+        dbl("centerOfInterest", "coi", 5.0);
+        auto pivot = A(makeNumericAttr("tumblePivot", "tp", MFnNumericData::k3Double, 0, "XYZ"));
+        camera.push_back(pivot);
+        registerBuiltinType("camera", 0x4443414d, camera, {});
         return x;
     }();
     return *b;

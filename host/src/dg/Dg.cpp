@@ -179,8 +179,10 @@ std::shared_ptr<TypeDef> typeDefFor(const std::shared_ptr<NodeTypeInfo>& info)
         if (info->name == "transform") t->builtin = BuiltinKind::Transform, t->apiType = MFn::kTransform;
         else if (info->name == "mesh") t->builtin = BuiltinKind::Mesh, t->apiType = MFn::kMesh;
         else if (info->name == "shadingEngine") t->builtin = BuiltinKind::ShadingEngine, t->apiType = MFn::kShadingEngine;
-        t->isDag = t->builtin == BuiltinKind::Transform || t->builtin == BuiltinKind::Mesh;
-        t->isShape = t->builtin == BuiltinKind::Mesh;
+        else if (info->name == "camera") t->builtin = BuiltinKind::Camera, t->apiType = MFn::kCamera;
+        t->isDag = t->builtin == BuiltinKind::Transform || t->builtin == BuiltinKind::Mesh ||
+                   t->builtin == BuiltinKind::Camera;
+        t->isShape = t->builtin == BuiltinKind::Mesh || t->builtin == BuiltinKind::Camera;
     }
     else
     {
@@ -239,6 +241,7 @@ bool NodeImpl::hasFn(MFn::Type t) const
     switch (type->apiType)
     {
     case MFn::kMesh: return t == MFn::kShape || t == MFn::kSurface;
+    case MFn::kCamera: return t == MFn::kShape;
     case MFn::kShadingEngine: return t == MFn::kSet;
     case MFn::kPluginDeformerNode: return t == MFn::kGeometryFilt || t == MFn::kWeightGeometryFilt || t == MFn::kPlugin;
     case MFn::kPluginShape: return t == MFn::kShape || t == MFn::kSurface || t == MFn::kPlugin;
@@ -262,9 +265,29 @@ struct SceneHolder
     }
 };
 
-// A fresh scene holds Maya's default shading group.
+// A fresh scene holds Maya's default perspective camera and its default shading group.
 void populate()
 {
+    auto persp = makeNode("transform");
+    auto perspShape = makeNode("camera");
+    if (persp && perspShape)
+    {
+        addToScene(persp, "persp");
+        addToScene(perspShape, "perspShape", persp);
+        // Where a new Maya scene's persp camera stands, looking at the origin.
+        const double t[3] = {28.0, 21.0, 28.0};
+        const double r[3] = {-27.938352729602379 * M_PI / 180.0, 45.0 * M_PI / 180.0, 0.0};
+        const BuiltinAttrs& b = builtinAttrs();
+        Value& tv = persp->values[persp->type->rootIndex.at(b.translate.get())];
+        Value& rv = persp->values[persp->type->rootIndex.at(b.rotate.get())];
+        for (int k = 0; k < 3; ++k)
+        {
+            setNum(*b.translate, tv, k, t[k]);
+            setNum(*b.rotate, rv, k, r[k]);
+        }
+        if (AttrImpl* coi = perspShape->type->find("centerOfInterest"))
+            setNum(*coi, perspShape->values[perspShape->type->rootIndex.at(coi)], 0, 44.82186966202994);
+    }
     auto sg = makeNode("shadingEngine");
     if (sg) addToScene(sg, "initialShadingGroup");
 }
@@ -1237,6 +1260,14 @@ MMatrix localMatrix(NodeImpl& n)
     Rz[0][0] = cz, Rz[0][1] = sz, Rz[1][0] = -sz, Rz[1][1] = cz;
     T[3][0] = t[0], T[3][1] = t[1], T[3][2] = t[2];
     return S * Rx * Ry * Rz * T;
+}
+
+bool isIntermediate(NodeImpl& n)
+{
+    AttrImpl* io = builtinAttrs().intermediateObject.get();
+    if (!n.type->rootIndex.count(io)) return false;
+    Value* v = evaluate(n, PlugKey{io, {-1}});
+    return v && v->u.b[0];
 }
 
 MMatrix worldMatrix(NodeImpl& n)

@@ -156,7 +156,7 @@ struct Connection
     PlugKey src, dst;
 };
 
-enum class BuiltinKind { None, Transform, Mesh, ShadingEngine };
+enum class BuiltinKind { None, Transform, Mesh, ShadingEngine, Camera };
 
 // What every node of one type shares.
 struct TypeDef
@@ -304,6 +304,8 @@ void copyValue(Value& dst, const AttrImpl& da, int dcomp, const Value& src, cons
 // ---- DAG ------------------------------------------------------------------------------------
 MMatrix localMatrix(NodeImpl& n);
 MMatrix worldMatrix(NodeImpl& n);
+// A DAG shape with intermediateObject set (kept for history, not drawn).
+bool isIntermediate(NodeImpl& n);
 MDagPath pathTo(const std::shared_ptr<NodeImpl>& n);
 std::string fullPath(const NodeImpl& n);
 

@@ -773,6 +773,16 @@ MStatus MSelectionList::add(const MString& matchString, bool)
     {
         bool good = false;
         MPlug p = plugFromString(*n, s.substr(dot + 1), good);
+        // As in Maya, a transform lends its name to the attributes of its one shape
+        // ("persp.tumblePivot" is perspShape's).
+        if (!good && n->type->builtin == hostimpl::BuiltinKind::Transform)
+        {
+            NodeImpl* shape = nullptr;
+            int shapes = 0;
+            for (const auto& c : n->children)
+                if (c->type->isShape && !hostimpl::isIntermediate(*c)) shape = c.get(), ++shapes;
+            if (shapes == 1) p = plugFromString(*shape, s.substr(dot + 1), good);
+        }
         if (!good) return MS::kInvalidParameter;
         return add(p);
     }

@@ -3,6 +3,7 @@
 #include "core/HostState.h"
 #include "plugin/PluginLoader.h"
 #include "plugin/Registry.h"
+#include "ui/Contexts.h"
 
 using hostimpl::Registry;
 
@@ -191,6 +192,7 @@ MStatus MFnPlugin::deregisterContextCommand(const MString& commandName, const MS
     if (MStatus f = hostimpl::faultFor("MFnPlugin::deregisterContextCommand", name); !f) return f;
     auto ctx = reg.command(name);
     if (!ctx || !ctx->isContextCommand || ctx->toolName != tool) return MS::kFailure;
+    hostimpl::deleteContextsOf(name);
     for (auto it = reg.commands.begin(); it != reg.commands.end();)
     {
         if ((*it)->name == name || (!tool.empty() && (*it)->name == tool))

@@ -13,6 +13,7 @@
 #include <maya/MViewport2Renderer.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 #include "core/HostState.h"
@@ -21,6 +22,7 @@
 #include "mesh/MeshData.h"
 #include "plugin/Registry.h"
 #include "render/RenderState.h"
+#include "ui/Views.h"
 
 namespace hostimpl {
 namespace render {
@@ -277,34 +279,9 @@ struct Candidate
     std::vector<DrawBatch> batches;
 };
 
-bool boxInView(const Camera& cam, double aspect, const MBoundingBox& box)
-{
-    MVector f = cam.target - cam.eye;
-    f.normalize();
-    MVector r = f ^ cam.up;
-    r.normalize();
-    const MVector u = r ^ f;
-    const double tv = std::tan(cam.verticalFov * 0.5), th = tv * aspect;
-    const MPoint lo = box.min(), hi = box.max();
-    int outside[6] = {0, 0, 0, 0, 0, 0};
-    for (int c = 0; c < 8; ++c)
-    {
-        const MPoint p((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z);
-        const MVector d = p - cam.eye;
-        const double z = d * f, x = d * r, y = d * u;
-        outside[0] += z < cam.nearClip;
-        outside[1] += z > cam.farClip;
-        outside[2] += x > th * z;
-        outside[3] += x < -th * z;
-        outside[4] += y > tv * z;
-        outside[5] += y < -tv * z;
-    }
-    for (int k = 0; k < 6; ++k)
-        if (outside[k] == 8) return false;
-    return true;
-}
-
-std::vector<DrawBatch> frame(DisplayMode mode, double aspect, MBoundingBox* bounds, Camera* camera, FrameStats* stats)
+// chooseCamera: the camera of the frame, given the visible shapes' world bounds.
+std::vector<DrawBatch> frame(DisplayMode mode, const std::function<Camera(const MBoundingBox&)>& chooseCamera,
+                             MBoundingBox* bounds, Camera* camera, FrameStats* stats)
 {
     FrameStats local;
     FrameStats& fs = stats ? *stats : local;
@@ -392,13 +369,13 @@ std::vector<DrawBatch> frame(DisplayMode mode, double aspect, MBoundingBox* boun
     MBoundingBox all;
     for (const Candidate& c : candidates)
         if (!c.worldBox.isEmpty()) all.expand(c.worldBox);
-    const Camera cam = frameBox(all, aspect);
+    const Camera cam = chooseCamera(all);
     std::vector<DrawBatch> batches;
     for (Candidate& c : candidates)
     {
         if (c.batches.empty()) continue;
         // A bounded shape is drawn only when its box is on screen.
-        if (c.bounded && (c.worldBox.isEmpty() || !boxInView(cam, aspect, c.worldBox)))
+        if (c.bounded && (c.worldBox.isEmpty() || !boxInView(cam, c.worldBox)))
         {
             ++fs.shapesCulled;
             continue;
@@ -420,18 +397,58 @@ ShapeDrawState::~ShapeDrawState()
     override.reset();
 }
 
+namespace {
+
+std::function<Camera(const MBoundingBox&)> framing(double aspect)
+{
+    return [aspect](const MBoundingBox& box) { return frameBox(box, aspect); };
+}
+
+// Through the active view's camera; a view without a camera frames the bounds.
+std::function<Camera(const MBoundingBox&)> throughView(ui::ViewFrame* used)
+{
+    return [used](const MBoundingBox& box) {
+        ui::ViewFrame f;
+        if (!ui::viewFrame(f))
+        {
+            if (used) *used = ui::ViewFrame();
+            return frameBox(box, static_cast<double>(ui::portWidth()) / ui::portHeight());
+        }
+        if (used) *used = f;
+        Camera c;
+        c.view = f.view;
+        c.projection = f.projection;
+        c.orthographic = f.orthographic;
+        c.nearClip = f.nearClip;
+        c.farClip = f.farClip;
+        return c;
+    };
+}
+
+} // namespace
+
 std::vector<DrawBatch> prepareFrame(DisplayMode mode, MBoundingBox* worldBounds, FrameStats* stats)
 {
-    return frame(mode, 4.0 / 3.0, worldBounds, nullptr, stats);
+    return frame(mode, throughView(nullptr), worldBounds, nullptr, stats);
 }
 
 Image renderFrame(int width, int height, DisplayMode mode, FrameStats* stats)
 {
     const double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
     Camera cam;
-    const std::vector<DrawBatch> batches = frame(mode, aspect, nullptr, &cam, stats);
+    const std::vector<DrawBatch> batches = frame(mode, framing(aspect), nullptr, &cam, stats);
     Rasterizer rz(width, height);
     rz.render(cam, batches);
+    return rz.image();
+}
+
+Image renderView(DisplayMode mode, FrameStats* stats)
+{
+    Camera cam;
+    const std::vector<DrawBatch> batches = frame(mode, throughView(nullptr), nullptr, &cam, stats);
+    Rasterizer rz(ui::portWidth(), ui::portHeight());
+    rz.render(cam, batches);
+    drawUiOverlay(rz, ui::portWidth(), ui::portHeight());
     return rz.image();
 }
 
@@ -442,7 +459,7 @@ bool renderFrameToPng(const std::string& path, int width, int height, DisplayMod
     return writePng(path, img, error);
 }
 
-void refreshViews() { frame(DisplayMode::Shaded, 4.0 / 3.0, nullptr, nullptr, nullptr); }
+void refreshViews() { frame(DisplayMode::Shaded, throughView(nullptr), nullptr, nullptr, nullptr); }
 
 ShapeDrawState* shapeState(const std::string& pathName)
 {

@@ -52,8 +52,15 @@ struct FrameStats
 // One frame without drawing: evaluation step and shape updates. Returns the batches to draw
 // and the world bounds of the visible shapes.
 std::vector<DrawBatch> prepareFrame(DisplayMode mode, MBoundingBox* worldBounds, FrameStats* stats = nullptr);
-// A whole frame into an image of the given size.
+// A whole frame into an image of the given size, through a camera that frames the visible
+// shapes' bounds (the view's camera is not used).
 Image renderFrame(int width, int height, DisplayMode mode, FrameStats* stats = nullptr);
+// A frame of the active view: its camera, its port size, and the last feedback drawing of the
+// current tool over the scene, so a pixel of the picture is the port pixel of the same position.
+Image renderView(DisplayMode mode, FrameStats* stats = nullptr);
+// Draws the recorded feedback of the last tool event (MUIDrawManager items) over a rendered
+// frame: 2D items in port pixels, 3D items through the rasteriser's camera.
+void drawUiOverlay(Rasterizer& rz, int width, int height);
 bool renderFrameToPng(const std::string& path, int width, int height, DisplayMode mode, std::string* error,
                       FrameStats* stats = nullptr);
 

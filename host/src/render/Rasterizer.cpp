@@ -23,9 +23,47 @@ void Image::resize(int w, int h, const float background[3])
     }
 }
 
-Camera frameBox(const MBoundingBox& worldBox, double aspect)
+Camera lookAt(const MPoint& eye, const MPoint& target, const MVector& up, double verticalFov, double aspect,
+              double nearClip, double farClip)
 {
     Camera cam;
+    MVector f = target - eye;
+    if (f.length() < 1e-12) f = MVector(0.0, 0.0, -1.0);
+    f.normalize();
+    MVector r = f ^ up;
+    if (r.length() < 1e-12) r = f ^ MVector(1.0, 0.0, 0.0);
+    r.normalize();
+    const MVector u = r ^ f;
+    // Camera to world: rows are the camera's X, Y and Z axes (Z points back) and its position.
+    MMatrix world;
+    const MVector axes[3] = {r, u, -f};
+    for (int i = 0; i < 3; ++i)
+    {
+        world[i][0] = axes[i].x;
+        world[i][1] = axes[i].y;
+        world[i][2] = axes[i].z;
+        world[i][3] = 0.0;
+    }
+    world[3][0] = eye.x, world[3][1] = eye.y, world[3][2] = eye.z, world[3][3] = 1.0;
+    cam.view = world.inverse();
+    cam.nearClip = nearClip;
+    cam.farClip = farClip;
+    const double t = std::tan(verticalFov * 0.5), rr = t * std::max(aspect, 1e-6);
+    MMatrix p;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) p[i][j] = 0.0;
+    p[0][0] = 1.0 / rr;
+    p[1][1] = 1.0 / t;
+    p[2][2] = -(farClip + nearClip) / (farClip - nearClip);
+    p[2][3] = -1.0;
+    p[3][2] = -2.0 * farClip * nearClip / (farClip - nearClip);
+    cam.projection = p;
+    return cam;
+}
+
+Camera frameBox(const MBoundingBox& worldBox, double aspect)
+{
+    const double verticalFov = 0.7;
     MPoint center(0.0, 0.0, 0.0);
     double radius = 1.0;
     if (!worldBox.isEmpty())
@@ -37,15 +75,34 @@ Camera frameBox(const MBoundingBox& worldBox, double aspect)
     // Maya's default perspective camera looks from (28, 21, 28) at the origin.
     MVector dir(28.0, 21.0, 28.0);
     dir.normalize();
-    const double halfV = cam.verticalFov * 0.5;
+    const double halfV = verticalFov * 0.5;
     const double halfH = std::atan(std::tan(halfV) * std::max(aspect, 1e-3));
     const double half = std::min(halfV, halfH);
     const double distance = radius / std::sin(half) * 1.05;
-    cam.target = center;
-    cam.eye = center + dir * distance;
-    cam.nearClip = std::max(distance - radius * 1.5, distance * 0.01);
-    cam.farClip = distance + radius * 1.5;
-    return cam;
+    return lookAt(center + dir * distance, center, MVector(0.0, 1.0, 0.0), verticalFov, aspect,
+                  std::max(distance - radius * 1.5, distance * 0.01), distance + radius * 1.5);
+}
+
+bool boxInView(const Camera& cam, const MBoundingBox& box)
+{
+    const MMatrix vp = cam.view * cam.projection;
+    const MPoint lo = box.min(), hi = box.max();
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int c = 0; c < 8; ++c)
+    {
+        const MPoint p((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z);
+        double k[4];
+        for (int j = 0; j < 4; ++j) k[j] = p.x * vp[0][j] + p.y * vp[1][j] + p.z * vp[2][j] + vp[3][j];
+        outside[0] += k[0] > k[3];
+        outside[1] += k[0] < -k[3];
+        outside[2] += k[1] > k[3];
+        outside[3] += k[1] < -k[3];
+        outside[4] += k[2] > k[3];
+        outside[5] += k[2] < -k[3];
+    }
+    for (int k = 0; k < 6; ++k)
+        if (outside[k] == 8) return false;
+    return true;
 }
 
 Rasterizer::Rasterizer(int width, int height) { m_image.resize(width, height, m_background); }
@@ -61,31 +118,36 @@ void Rasterizer::render(const Camera& camera, const std::vector<DrawBatch>& batc
 {
     m_image.resize(m_image.width, m_image.height, m_background);
     m_depth.assign(static_cast<size_t>(m_image.width) * m_image.height, std::numeric_limits<double>::infinity());
-
-    MVector f = camera.target - camera.eye;
-    if (f.length() < 1e-12) f = MVector(0.0, 0.0, -1.0);
-    f.normalize();
-    MVector r = f ^ camera.up;
-    if (r.length() < 1e-12) r = f ^ MVector(1.0, 0.0, 0.0);
-    r.normalize();
-    const MVector u = r ^ f;
-    const MVector axes[3] = {r, u, f};
-    for (int i = 0; i < 3; ++i)
-    {
-        m_view[i][0] = axes[i].x;
-        m_view[i][1] = axes[i].y;
-        m_view[i][2] = axes[i].z;
-        m_view[i][3] = -(axes[i].x * camera.eye.x + axes[i].y * camera.eye.y + axes[i].z * camera.eye.z);
-    }
-    m_forward = f;
-    m_focal = 0.5 * m_image.height / std::tan(camera.verticalFov * 0.5);
-    m_near = camera.nearClip;
-    m_far = camera.farClip;
-
+    m_camera = camera;
+    m_viewProjection = camera.view * camera.projection;
+    const MMatrix world = camera.view.inverse();
+    m_forward = MVector(-world[2][0], -world[2][1], -world[2][2]);
+    if (m_forward.length() > 1e-12) m_forward.normalize();
+    m_depthTest = true;
     for (const DrawBatch& b : batches)
         if (!b.transparent) drawBatch(b, false);
     for (const DrawBatch& b : batches)
         if (b.transparent) drawBatch(b, true);
+}
+
+void Rasterizer::overlay(const std::vector<DrawBatch>& batches, bool depthTest)
+{
+    m_depthTest = depthTest;
+    for (const DrawBatch& b : batches) drawBatch(b, b.transparent);
+    m_depthTest = true;
+}
+
+bool Rasterizer::toPixel(const MPoint& p, double& sx, double& sy, double& depth) const
+{
+    const MPoint e = MPoint(p.x, p.y, p.z) * m_camera.view;
+    depth = -e.z;
+    const MMatrix& vp = m_viewProjection;
+    double k[4];
+    for (int j = 0; j < 4; ++j) k[j] = p.x * vp[0][j] + p.y * vp[1][j] + p.z * vp[2][j] + vp[3][j];
+    if (k[3] <= 1e-12) return false;
+    sx = (k[0] / k[3] + 1.0) * 0.5 * m_image.width;
+    sy = (k[1] / k[3] + 1.0) * 0.5 * m_image.height;
+    return true;
 }
 
 void Rasterizer::shade(const DrawBatch& batch, const float color[4], const float normal[3], float out[4]) const
@@ -115,14 +177,13 @@ void Rasterizer::drawBatch(const DrawBatch& batch, bool blend)
     for (size_t i = 0; i < n; ++i)
     {
         const MPoint p = MPoint(batch.positions[3 * i], batch.positions[3 * i + 1], batch.positions[3 * i + 2]) * m;
-        double v[3];
-        for (int k = 0; k < 3; ++k) v[k] = m_view[k][0] * p.x + m_view[k][1] * p.y + m_view[k][2] * p.z + m_view[k][3];
         Vert& out = verts[i];
-        out.valid = v[2] > m_near * 0.999 && v[2] < m_far * 1.001;
-        out.w = v[2];
-        const double z = std::max(v[2], 1e-9);
-        out.sx = 0.5 * m_image.width + v[0] / z * m_focal;
-        out.sy = 0.5 * m_image.height - v[1] / z * m_focal;
+        double px = 0, py = 0, depth = 0;
+        const bool projected = toPixel(p, px, py, depth);
+        out.valid = projected && depth > m_camera.nearClip * 0.999 && depth < m_camera.farClip * 1.001;
+        out.w = std::max(depth, 1e-9);
+        out.sx = px;
+        out.sy = m_image.height - py;
         for (int k = 0; k < 4; ++k) out.color[k] = haveColors ? batch.colors[4 * i + k] : batch.solidColor[k];
         if (haveNormals)
         {
@@ -181,7 +242,7 @@ void Rasterizer::plot(int x, int y, double depth, const float rgba[4], bool blen
 {
     if (x < 0 || y < 0 || x >= m_image.width || y >= m_image.height) return;
     const size_t i = static_cast<size_t>(y) * m_image.width + x;
-    if (!(depth < m_depth[i])) return;
+    if (m_depthTest && !(depth < m_depth[i])) return;
     float* px = &m_image.rgb[i * 3];
     if (blend)
     {
@@ -214,10 +275,10 @@ void Rasterizer::triangle(const Vert& a, const Vert& b, const Vert& c, const Dra
             double l1 = ((c.sx - px) * (a.sy - py) - (c.sy - py) * (a.sx - px)) / area;
             double l2 = 1.0 - l0 - l1;
             if (l0 < 0.0 || l1 < 0.0 || l2 < 0.0) continue;
-            // Perspective-correct weights.
-            const double q0 = l0 / a.w, q1 = l1 / b.w, q2 = l2 / c.w;
-            const double invW = q0 + q1 + q2;
-            const double w = 1.0 / invW;
+            // Perspective-correct weights; an orthographic view interpolates on the screen.
+            const bool ortho = m_camera.orthographic;
+            const double q0 = ortho ? l0 : l0 / a.w, q1 = ortho ? l1 : l1 / b.w, q2 = ortho ? l2 : l2 / c.w;
+            const double w = ortho ? l0 * a.w + l1 * b.w + l2 * c.w : 1.0 / (q0 + q1 + q2);
             float col[4], nrm[3];
             for (int k = 0; k < 4; ++k)
                 col[k] = static_cast<float>((a.color[k] * q0 + b.color[k] * q1 + c.color[k] * q2) * w);
@@ -236,21 +297,82 @@ void Rasterizer::line(const Vert& a, const Vert& b, const DrawBatch& batch, bool
 {
     const double dx = b.sx - a.sx, dy = b.sy - a.sy;
     const int steps = std::max(1, static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy)))));
+    // Wide lines are drawn as parallel copies across the line's direction.
+    const int width = std::max(1, static_cast<int>(std::lround(batch.lineWidth)));
+    const bool steep = std::fabs(dy) > std::fabs(dx);
     for (int s = 0; s <= steps; ++s)
     {
         const double t = static_cast<double>(s) / steps;
         // Interpolate 1/w on screen for the depth, and the attributes with it.
-        const double invW = (1.0 - t) / a.w + t / b.w;
-        const double w = 1.0 / invW;
-        const double ta = (1.0 - t) / a.w * w, tb = t / b.w * w;
+        const bool ortho = m_camera.orthographic;
+        const double w = ortho ? (1.0 - t) * a.w + t * b.w : 1.0 / ((1.0 - t) / a.w + t / b.w);
+        const double ta = ortho ? 1.0 - t : (1.0 - t) / a.w * w, tb = ortho ? t : t / b.w * w;
         float col[4], nrm[3];
         for (int k = 0; k < 4; ++k) col[k] = static_cast<float>(a.color[k] * ta + b.color[k] * tb);
         for (int k = 0; k < 3; ++k) nrm[k] = static_cast<float>(a.normal[k] * ta + b.normal[k] * tb);
         float out[4];
         shade(batch, col, nrm, out);
-        plot(static_cast<int>(std::floor(a.sx + dx * t)), static_cast<int>(std::floor(a.sy + dy * t)),
-             biased(w, batch.depthPriority), out, blend);
+        const int x = static_cast<int>(std::floor(a.sx + dx * t)), y = static_cast<int>(std::floor(a.sy + dy * t));
+        for (int o = -(width - 1) / 2; o <= width / 2; ++o)
+            plot(steep ? x + o : x, steep ? y : y + o, biased(w, batch.depthPriority), out, blend);
     }
+}
+
+// ---- drawing in port pixels (y up), over everything ----------------------------------------------
+
+void Rasterizer::line2d(double x0, double y0, double x1, double y1, const float rgba[4], float lineWidth)
+{
+    const double dx = x1 - x0, dy = y1 - y0;
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy)))));
+    const int width = std::max(1, static_cast<int>(std::lround(lineWidth)));
+    const bool steep = std::fabs(dy) > std::fabs(dx);
+    const bool blend = rgba[3] < 1.0f;
+    const bool depthTest = m_depthTest;
+    m_depthTest = false;
+    for (int s = 0; s <= steps; ++s)
+    {
+        const double t = static_cast<double>(s) / steps;
+        const int x = static_cast<int>(std::floor(x0 + dx * t));
+        const int y = m_image.height - 1 - static_cast<int>(std::floor(y0 + dy * t));
+        for (int o = -(width - 1) / 2; o <= width / 2; ++o)
+            plot(steep ? x + o : x, steep ? y : y + o, 0.0, rgba, blend);
+    }
+    m_depthTest = depthTest;
+}
+
+void Rasterizer::triangle2d(const double xy[6], const float rgba[4])
+{
+    const double ax = xy[0], ay = xy[1], bx = xy[2], by = xy[3], cx = xy[4], cy = xy[5];
+    const double area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    if (std::fabs(area) < 1e-12) return;
+    const bool blend = rgba[3] < 1.0f;
+    const bool depthTest = m_depthTest;
+    m_depthTest = false;
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min({ax, bx, cx}))));
+    const int x1 = std::min(m_image.width - 1, static_cast<int>(std::ceil(std::max({ax, bx, cx}))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min({ay, by, cy}))));
+    const int y1 = std::min(m_image.height - 1, static_cast<int>(std::ceil(std::max({ay, by, cy}))));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+        {
+            const double px = x + 0.5, py = y + 0.5;
+            const double l0 = ((bx - px) * (cy - py) - (by - py) * (cx - px)) / area;
+            const double l1 = ((cx - px) * (ay - py) - (cy - py) * (ax - px)) / area;
+            if (l0 < 0.0 || l1 < 0.0 || 1.0 - l0 - l1 < 0.0) continue;
+            plot(x, m_image.height - 1 - y, 0.0, rgba, blend);
+        }
+    m_depthTest = depthTest;
+}
+
+void Rasterizer::dot2d(double x, double y, const float rgba[4], float size)
+{
+    const int half = std::max(0, static_cast<int>(size * 0.5f));
+    const int cx = static_cast<int>(std::floor(x)), cy = m_image.height - 1 - static_cast<int>(std::floor(y));
+    const bool depthTest = m_depthTest;
+    m_depthTest = false;
+    for (int yy = cy - half; yy <= cy + half; ++yy)
+        for (int xx = cx - half; xx <= cx + half; ++xx) plot(xx, yy, 0.0, rgba, rgba[3] < 1.0f);
+    m_depthTest = depthTest;
 }
 
 namespace {

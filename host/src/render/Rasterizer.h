@@ -27,18 +27,24 @@ struct Image
     const float* pixel(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
+// A camera as the views hold it: row-vector matrices (a world point times view gives eye space,
+// looking down -Z; times projection clip space) and the clip range.
 struct Camera
 {
-    MPoint eye;
-    MPoint target;
-    MVector up{0.0, 1.0, 0.0};
-    double verticalFov = 0.7;  // radians
+    MMatrix view;
+    MMatrix projection;
+    bool orthographic = false;
     double nearClip = 0.1;
     double farClip = 1000.0;
 };
 
+// A perspective camera looking from eye at target (vertical angle of view in radians).
+Camera lookAt(const MPoint& eye, const MPoint& target, const MVector& up, double verticalFov, double aspect,
+              double nearClip, double farClip);
 // A perspective camera from the direction of Maya's default persp view, framing the box.
 Camera frameBox(const MBoundingBox& worldBox, double aspect);
+// False when the whole box lies outside one side of the camera's frustum.
+bool boxInView(const Camera& camera, const MBoundingBox& box);
 
 struct DrawBatch
 {
@@ -54,6 +60,7 @@ struct DrawBatch
     bool transparent = false;
     unsigned int depthPriority = 0;
     float pointSize = 4.0f;
+    float lineWidth = 1.0f;
 };
 
 class Rasterizer
@@ -64,11 +71,20 @@ public:
     // Clears the buffers and draws the batches: opaque ones in order, then transparent ones.
     void render(const Camera& camera, const std::vector<DrawBatch>& batches);
     const Image& image() const { return m_image; }
+    // Draws more batches over what render drew, through the same camera; without depth testing
+    // (X-ray) they show through the scene.
+    void overlay(const std::vector<DrawBatch>& batches, bool depthTest);
+    // Port pixel position (y up) and view depth of a world point; false behind the eye plane.
+    bool toPixel(const MPoint& world, double& sx, double& sy, double& depth) const;
+    // Draws a line or filled triangle in port pixels (y up) on top of everything.
+    void line2d(double x0, double y0, double x1, double y1, const float rgba[4], float width);
+    void triangle2d(const double xy[6], const float rgba[4]);
+    void dot2d(double x, double y, const float rgba[4], float size);
 
 private:
     struct Vert
     {
-        double sx, sy;  // pixel coordinates
+        double sx, sy;  // pixel coordinates, row 0 at the top
         double w;       // view depth
         float color[4];
         float normal[3];
@@ -79,15 +95,15 @@ private:
     void triangle(const Vert& a, const Vert& b, const Vert& c, const DrawBatch& batch, bool blend);
     void line(const Vert& a, const Vert& b, const DrawBatch& batch, bool blend);
     void shade(const DrawBatch& batch, const float color[4], const float normal[3], float out[4]) const;
+    bool m_depthTest = true;
 
     Image m_image;
     std::vector<double> m_depth;
     float m_background[3] = {kBackground, kBackground, kBackground};
-    // Camera frame for the current render.
-    double m_view[4][4] = {};
-    double m_focal = 1.0;
-    double m_near = 0.1, m_far = 1000.0;
-    MVector m_forward;
+    // Camera of the current render.
+    Camera m_camera;
+    MMatrix m_viewProjection;
+    MVector m_forward;  // world view direction, for the headlight
 };
 
 // Writes an 8-bit RGB PNG. False with a reason when the file cannot be written.

@@ -7,8 +7,6 @@
 #include <maya/MPxContext.h>
 #include <maya/MPxContextCommand.h>
 
-class MPxToolCommand;
-
 namespace hostimpl {
 
 struct CommandInfo;
@@ -32,8 +30,19 @@ void sweepToolCommands();
 bool releaseToolCommand(MPxToolCommand* command);
 
 ContextRecord* findContext(const std::string& name);
-// The current tool's context (null for the host's own tools, such as selectSuperContext).
+// The host's own tools (selectSuperContext, tumbleContext, ...).
+bool isHostTool(const std::string& name);
+// The current tool's context (null for the host's own tools).
 ContextRecord* currentContext();
 const std::string& currentToolName();
+// setToolTo: the old tool's toolOffCleanup, then the new one's toolOnSetup. Fails for a name
+// that is neither a context nor a host tool.
+MStatus setToolTo(const std::string& name);
+// A context command goes away (its plug-in unloads): its contexts are deleted, a current one
+// after its clean-up, the select tool taking over.
+void deleteContextsOf(const std::string& commandName);
+
+// tumbleCtx's -localTumble of tumbleContext.
+int& tumbleLocal();
 
 } // namespace hostimpl

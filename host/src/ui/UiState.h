@@ -80,6 +80,24 @@ struct UiFrame
     void resetState();
 };
 
+// One mouse event delivered to the current context and what it drew: the event's own draw
+// manager calls, then the context's drawFeedback, into one frame.
+struct UiEventRecord
+{
+    std::string event;  // "press", "drag", "release", "move"
+    std::string context;
+    MStatus eventStatus;
+    MStatus feedbackStatus;
+    UiFrame frame;     // drawn through the event's draw manager
+    UiFrame feedback;  // drawn by drawFeedback after the event
+};
+
+// Records since the last reset or tool change, oldest first.
+std::vector<UiEventRecord>& uiRecords();
+// What the view shows over the scene: the newest record's frames (null without one).
+const UiEventRecord* currentUiRecord();
+void clearUiRecords();
+
 struct UiDrawAccess
 {
     static std::unique_ptr<MHWRender::MUIDrawManager, void (*)(MHWRender::MUIDrawManager*)> make(UiFrame* frame)
