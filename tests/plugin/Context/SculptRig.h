@@ -27,6 +27,7 @@
 #include "MeshNode/MeshNode.h"
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
 #include "ui/Contexts.h"
+#include "ui/MouseDriver.h"
 #include "ui/UiState.h"
 
 namespace ctxtest {
@@ -124,8 +125,17 @@ protected:
         ASSERT_TRUE(mel("setAttr persp.rotate -90 0 0"));
     }
 
-    MStatus activate() { return mel("setToolTo " + m_context); }
-    MStatus leave() { return mel("setToolTo selectSuperContext"); }
+    // Activates the context and draws a frame, which builds the sculpt shapes' levels.
+    MStatus activate()
+    {
+        const MStatus status = hostimpl::setToolTo(m_context);
+        // The set-up leaves the shapes' output clean; a change of the deformer's output makes
+        // them load their input, as the first edit of a rig would.
+        mel("setAttr " + m_deformerName + ".envelope 1");
+        evaluate();
+        return status;
+    }
+    MStatus leave() { return hostimpl::setToolTo("selectSuperContext"); }
     MStatus edit(const std::string& flags) { return mel("tovrikCtxCmd -e " + flags + " " + m_context); }
 
     tovrik::Context* context() const
@@ -144,20 +154,39 @@ protected:
     }
 
     // --- mouse ---
+    static MStatus deliver(hostimpl::ui::MouseEvent kind, short x, short y, int button, int modifiers)
+    {
+        hostimpl::ui::MouseInput input;
+        input.event = kind;
+        input.x = x;
+        input.y = y;
+        input.button = button == kLeft     ? hostimpl::ui::MouseButton::Left
+                       : button == kMiddle ? hostimpl::ui::MouseButton::Middle
+                       : button == kRight  ? hostimpl::ui::MouseButton::Right
+                                           : hostimpl::ui::MouseButton::None;
+        input.shift = (modifiers & kShift) != 0;
+        input.ctrl = (modifiers & kCtrl) != 0;
+        return hostimpl::ui::deliverMouse(input);
+    }
     MStatus press(short x, short y, int button = kLeft, int modifiers = kNone)
     {
-        return hostimpl::mouse::press(x, y, button, modifiers);
+        return deliver(hostimpl::ui::MouseEvent::Press, x, y, button, modifiers);
     }
     MStatus drag(short x, short y, int button = kLeft, int modifiers = kNone)
     {
-        return hostimpl::mouse::drag(x, y, button, modifiers);
+        return deliver(hostimpl::ui::MouseEvent::Drag, x, y, button, modifiers);
     }
     MStatus release(short x, short y, int button = kLeft, int modifiers = kNone)
     {
-        return hostimpl::mouse::release(x, y, button, modifiers);
+        return deliver(hostimpl::ui::MouseEvent::Release, x, y, button, modifiers);
     }
-    MStatus move(short x, short y) { return hostimpl::mouse::move(x, y); }
-    const hostimpl::UiFrame& lastFeedback() const { return hostimpl::mouse::lastFeedback(); }
+    MStatus move(short x, short y) { return deliver(hostimpl::ui::MouseEvent::Move, x, y, 0, kNone); }
+    // What the context drew after the last event.
+    static const hostimpl::UiFrame* lastFeedback()
+    {
+        const auto& records = hostimpl::uiRecords();
+        return records.empty() ? nullptr : &records.back().feedback;
+    }
 
     // A left stroke from (x0, y0) to (x1, y1) in `steps` drag events.
     MStatus stroke(MPoint from, MPoint to, int steps = 8, int modifiers = kNone)
