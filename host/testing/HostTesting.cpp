@@ -1,5 +1,11 @@
 #include "HostTesting.h"
 
+#include "render/FrameDriver.h"
+#include "ui/Contexts.h"
+#include "ui/MouseDriver.h"
+#include "ui/QtHost.h"
+#include "ui/Views.h"
+
 #include "command/Mel.h"
 #include "dg/Dg.h"
 #include "plugin/PluginLoader.h"
@@ -93,5 +99,68 @@ std::string pluginPath()
 
 MStatus loadPlugin() { return hostimpl::loadPlugin(pluginPath()); }
 MStatus unloadPlugin() { return hostimpl::unloadPlugin("tovrik"); }
+
+} // namespace hosttest
+
+namespace hosttest {
+
+bool setPortSize(int width, int height) { return hostimpl::ui::setPortSize(width, height); }
+bool setViewCamera(const std::string& camera) { return hostimpl::ui::setViewCamera(camera); }
+void setBatchMode(bool batch) { hostimpl::ui::setBatchMode(batch); }
+MStatus setToolTo(const std::string& context) { return hostimpl::setToolTo(context); }
+std::string currentTool() { return hostimpl::currentToolName(); }
+
+namespace {
+MStatus mouse(hostimpl::ui::MouseEvent e, short x, short y, hostimpl::ui::MouseButton b, bool shift, bool ctrl)
+{
+    hostimpl::ui::MouseInput in;
+    in.event = e;
+    in.x = x;
+    in.y = y;
+    in.button = b;
+    in.shift = shift;
+    in.ctrl = ctrl;
+    return hostimpl::ui::deliverMouse(in);
+}
+hostimpl::ui::MouseButton toButton(Button b)
+{
+    return b == Button::Left ? hostimpl::ui::MouseButton::Left
+                             : b == Button::Middle ? hostimpl::ui::MouseButton::Middle : hostimpl::ui::MouseButton::Right;
+}
+} // namespace
+
+MStatus mousePress(short x, short y, Button button, bool shift, bool ctrl)
+{
+    return mouse(hostimpl::ui::MouseEvent::Press, x, y, toButton(button), shift, ctrl);
+}
+MStatus mouseDrag(short x, short y, bool shift, bool ctrl)
+{
+    return mouse(hostimpl::ui::MouseEvent::Drag, x, y, hostimpl::ui::MouseButton::None, shift, ctrl);
+}
+MStatus mouseRelease(short x, short y, bool shift, bool ctrl)
+{
+    return mouse(hostimpl::ui::MouseEvent::Release, x, y, hostimpl::ui::MouseButton::None, shift, ctrl);
+}
+MStatus mouseMove(short x, short y, bool shift, bool ctrl)
+{
+    return mouse(hostimpl::ui::MouseEvent::Move, x, y, hostimpl::ui::MouseButton::None, shift, ctrl);
+}
+
+MStatus mouseStroke(short x0, short y0, short x1, short y1, int steps, Button button, bool shift, bool ctrl)
+{
+    if (MStatus st = mousePress(x0, y0, button, shift, ctrl); !st) return st;
+    for (int i = 1; i <= steps; ++i)
+    {
+        const short x = static_cast<short>(x0 + (x1 - x0) * i / steps);
+        const short y = static_cast<short>(y0 + (y1 - y0) * i / steps);
+        if (MStatus st = mouseDrag(x, y, shift, ctrl); !st) return st;
+    }
+    return mouseRelease(x1, y1, shift, ctrl);
+}
+
+const std::vector<hostimpl::UiEventRecord>& uiRecords() { return hostimpl::uiRecords(); }
+const hostimpl::UiEventRecord* lastUiRecord() { return hostimpl::currentUiRecord(); }
+
+hostimpl::render::Image renderView() { return hostimpl::render::renderView(hostimpl::render::DisplayMode::Shaded); }
 
 } // namespace hosttest

@@ -10,6 +10,8 @@
 #include <maya/MStatus.h>
 
 #include "core/HostState.h"
+#include "render/Rasterizer.h"
+#include "ui/UiState.h"
 
 namespace hosttest {
 
@@ -52,5 +54,37 @@ int computeCount(const std::string& nodeName);
 std::string pluginPath();
 MStatus loadPlugin();
 MStatus unloadPlugin();
+
+// ---- the view, tools and the mouse ------------------------------------------------------------
+// The host has one 3D view ("modelPanel4", 800 x 600 pixels, looking through persp). Port pixel
+// (x, y) counts from the bottom left corner, y up, as MEvent and M3dView give it.
+bool setPortSize(int width, int height);
+// Looks through a camera named by its transform or shape (false when there is none).
+bool setViewCamera(const std::string& camera);
+// Batch mode: no main window (MQtUtil::mainWindow is null) and no active view.
+void setBatchMode(bool batch);
+// setToolTo: the old context's toolOffCleanup, then the new one's toolOnSetup.
+MStatus setToolTo(const std::string& context);
+std::string currentTool();
+
+// Mouse events for the current tool, as hostMouse sends them. Drag and release use the button of
+// the press; only left and middle reach the context (the right button is Maya's own). Each
+// returns the context's status (success when no plug-in context received the event).
+enum class Button { Left, Middle, Right };
+MStatus mousePress(short x, short y, Button button = Button::Left, bool shift = false, bool ctrl = false);
+MStatus mouseDrag(short x, short y, bool shift = false, bool ctrl = false);
+MStatus mouseRelease(short x, short y, bool shift = false, bool ctrl = false);
+MStatus mouseMove(short x, short y, bool shift = false, bool ctrl = false);
+// A whole gesture: press at (x0, y0), drags in `steps` even steps to (x1, y1), release there.
+MStatus mouseStroke(short x0, short y0, short x1, short y1, int steps, Button button = Button::Left,
+                    bool shift = false, bool ctrl = false);
+
+// What each event delivered to a context drew: the event's draw manager calls (frame) and its
+// drawFeedback after it (feedback), oldest first; cleared at reset and when the tool changes.
+const std::vector<hostimpl::UiEventRecord>& uiRecords();
+const hostimpl::UiEventRecord* lastUiRecord();
+
+// A picture of the active view (its camera and port size, the last event's feedback over it).
+hostimpl::render::Image renderView();
 
 } // namespace hosttest

@@ -223,24 +223,16 @@ MStatus TvMeshInfo::applyEraseMask(const std::vector<float>& mask)
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(m_offsetPlug.setValue(data));
 
-    const unsigned int count = m_tweakPlug.numElements(&status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    for (unsigned int i = 0; i < count; ++i)
+    std::vector<TweakValue> tweaks, scaled;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(getTweaksFromPlug(m_tweakPlug, tweaks));
+    for (TweakValue tweak : tweaks)
     {
-        MPlug element = m_tweakPlug.elementByPhysicalIndex(i, &status);
-        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-        const unsigned int k = element.logicalIndex(&status);
-        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-        if (k >= n) continue;
-        MDataHandle handle;
-        TV_CHECK_MSTATUS_AND_RETURN_IT(element.getValue(handle));
-        float3& tweak = handle.asFloat3();
-        const float keep = 1.0f - mask[k];
-        for (int c = 0; c < 3; ++c) tweak[c] *= keep;
-        status = element.setValue(handle);
-        element.destructHandle(handle);
-        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        if (tweak.index >= n) continue;
+        const float keep = 1.0f - mask[tweak.index];
+        for (float& c : tweak.value) c *= keep;
+        scaled.push_back(tweak);
     }
+    TV_CHECK_MSTATUS_AND_RETURN_IT(setTweaksOnPlug(m_tweakPlug, scaled));
 
     setDirt(true, true, false);
     return MS::kSuccess;

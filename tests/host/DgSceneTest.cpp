@@ -6,7 +6,12 @@
 #include <maya/MDagPath.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
+#include <maya/MFnDoubleArrayData.h>
 #include <maya/MFnFloatArrayData.h>
+#include <maya/MFnIntArrayData.h>
+#include <maya/MFnPlugin.h>
+#include <maya/MFnPointArrayData.h>
+#include <maya/MFnTypedAttribute.h>
 #include <maya/MFnGeometryFilter.h>
 #include <maya/MFnSet.h>
 #include <maya/MGlobal.h>
@@ -133,6 +138,27 @@ TEST_F(DgScene, DeformerCommandInsertsIntoTheMeshChain)
     hostimpl::MelResult bad;
     hostimpl::melExecute("deformer -type tstDoubler plane", false, true, &bad);
     EXPECT_FALSE(hostimpl::melExecute("deformer -type tstDoubler plane", false, true, &bad));
+}
+
+// A connection the modifier refuses fails the command: nothing is inserted and the error says so.
+TEST_F(DgScene, DeformerCommandFailsWhenAConnectionIsRefused)
+{
+    run("polyPlane -sx 1 -sy 1 -n plane");
+    for (int onCall : {1, 2})
+    {
+        SCOPED_TRACE(onCall);
+        hosttest::failCall("MDGModifier::connect", "", onCall);
+        hosttest::clearRecords();
+        MStatus st;
+        run("deformer -type tstLifter plane", &st);
+        EXPECT_FALSE(st);
+        EXPECT_EQ(hosttest::errors(), (std::vector<std::string>{"deformer: Cannot insert the deformer."}));
+        EXPECT_EQ(source("planeShape.inMesh"), "");
+        EXPECT_TRUE(node("tstLifter1").isNull());
+        TearDown();
+        SetUp();
+        run("polyPlane -sx 1 -sy 1 -n plane");
+    }
 }
 
 TEST_F(DgScene, DagWalksSeeIntermediateShapes)
@@ -319,6 +345,80 @@ TEST_F(DgScene, ModifierUndoRestoresWhatDoItChanged)
     EXPECT_TRUE(node("tstLifter1").isNull());
     ASSERT_TRUE(cmd.doIt());
     EXPECT_EQ(source("pShape.inMesh"), "tstLifter1.outputGeometry[0]");
+}
+
+// One typed attribute that takes whichever array setAttr hands it.
+class ArrayHolder : public MPxNode
+{
+public:
+    static void* creator() { return new ArrayHolder; }
+    static MStatus initialize()
+    {
+        MFnTypedAttribute t;
+        aData = t.create("data", "dt", MFnData::kDoubleArray);
+        return addAttribute(aData);
+    }
+    inline static MObject aData;
+};
+
+unsigned int arrayLength(const MPlug& p)
+{
+    const MObject o = p.asMObject();
+    if (o.hasFn(MFn::kDoubleArrayData)) return MFnDoubleArrayData(o).length();
+    if (o.hasFn(MFn::kFloatArrayData)) return MFnFloatArrayData(o).length();
+    if (o.hasFn(MFn::kIntArrayData)) return MFnIntArrayData(o).length();
+    if (o.hasFn(MFn::kPointArrayData)) return MFnPointArrayData(o).length();
+    return 0;
+}
+
+TEST_F(DgScene, TypedArraySetAttrTakesOnlyACountTheValuesCover)
+{
+    MObject none;
+    MFnPlugin plugin(none, "test", "1.0");
+    ASSERT_TRUE(plugin.registerNode("tstArrayHolder", MTypeId(0x7f00a), ArrayHolder::creator, ArrayHolder::initialize));
+    run("createNode tstArrayHolder -n h");
+    const struct
+    {
+        const char* line;
+        unsigned int length;
+    } accepted[] = {
+        {"setAttr h.data -type \"pointArray\" 2 1 2 3 1 4 5 6 1", 2},
+        {"setAttr h.data -type \"vectorArray\" 1 1 2 3", 1},
+        {"setAttr h.data -type \"floatArray\" 0", 0},
+        {"setAttr h.data -type \"Int32Array\" 2 -7 2147483647 99", 2},  // values past the count are ignored
+        {"setAttr h.data -type \"doubleArray\" 3 0.5 1 2", 3},
+    };
+    for (const auto& c : accepted)
+    {
+        run(c.line);
+        EXPECT_EQ(arrayLength(plug("h.data")), c.length) << c.line;
+    }
+
+    // Each refused line leaves the three doubles above in place and reports one error.
+    const char* refused[] = {
+        "setAttr h.data -type \"pointArray\" -1 1 2 3 1",
+        "setAttr h.data -type \"pointArray\" 4611686018427387904 1 2 3 1",  // times 4 wraps to 0
+        "setAttr h.data -type \"pointArray\" 2 1 2 3 1 4 5 6",
+        "setAttr h.data -type \"vectorArray\" 1.5 1 2 3 4 5 6",
+        "setAttr h.data -type \"vectorArray\" 6148914691236517206 1 2 3",  // times 3 wraps to 2
+        "setAttr h.data -type \"floatArray\" 1e30 1",
+        "setAttr h.data -type \"floatArray\" 2 1",
+        "setAttr h.data -type \"doubleArray\" -3 1 2 3",
+        "setAttr h.data -type \"doubleArray\" 18446744073709551616 1",
+        "setAttr h.data -type \"Int32Array\" 0.5 1",
+        "setAttr h.data -type \"Int32Array\" 1 1e12",
+        "setAttr h.data -type \"Int32Array\" 1 2.5",
+    };
+    for (const char* line : refused)
+    {
+        hosttest::clearRecords();
+        MStatus st;
+        run(line, &st);
+        EXPECT_FALSE(st) << line;
+        ASSERT_EQ(hosttest::errors().size(), 1u) << line;
+        EXPECT_EQ(hosttest::errors()[0].rfind("setAttr: ", 0), 0u) << hosttest::errors()[0];
+        EXPECT_EQ(arrayLength(plug("h.data")), 3u) << line;
+    }
 }
 
 TEST_F(DgScene, SetAttrAndGetAttrByType)

@@ -53,6 +53,13 @@ public:
     explicit FakeOverride(const MObject& o) : MPxGeometryOverride(o) {}
     DrawAPI supportedDrawAPIs() const override { return legacyOnly ? kOpenGL : kAllDevices; }
     static bool legacyOnly;
+    // Both off: the base class's answers.
+    static bool uiDrawables, alwaysUpdate;
+    bool hasUIDrawables() const override { return uiDrawables || MPxGeometryOverride::hasUIDrawables(); }
+    bool requiresGeometryUpdate() const override
+    {
+        return alwaysUpdate || MPxGeometryOverride::requiresGeometryUpdate();
+    }
     ~FakeOverride() override { calls().push_back("destroyed"); }
     void updateDG() override { calls().push_back("updateDG"); }
     void updateRenderItems(const MDagPath&, MRenderItemList& list) override
@@ -101,6 +108,8 @@ public:
 };
 
 bool FakeOverride::legacyOnly = false;
+bool FakeOverride::uiDrawables = false;
+bool FakeOverride::alwaysUpdate = false;
 
 MPxGeometryOverride* fakeCreator(const MObject& o) { return new FakeOverride(o); }
 
@@ -134,6 +143,8 @@ protected:
     }
     void TearDown() override
     {
+        FakeOverride::uiDrawables = FakeOverride::alwaysUpdate = false;
+        hr::setUIDrawablesHook(nullptr);
         hosttest::HostTest::TearDown();
         auto& types = hostimpl::Registry::get().nodeTypes;
         for (auto it = types.begin(); it != types.end(); ++it)
@@ -185,6 +196,40 @@ TEST_F(FrameDriverTest, DirtyShapesGoThroughTheOverrideInMayasOrder)
     ASSERT_TRUE(MDrawRegistry::deregisterGeometryOverrideCreator("drawdb/geometry/fake", "fakeHost"));
     EXPECT_EQ(calls(), std::vector<std::string>{"destroyed"});
     EXPECT_EQ(hr::shapeState(m_path), nullptr);
+}
+
+// By default an override has no UI drawables and is updated only when its geometry is flagged;
+// one with UI drawables gets them between its render items and its geometry.
+TEST_F(FrameDriverTest, UIDrawablesComeBetweenTheRenderItemsAndTheGeometry)
+{
+    hr::FrameStats stats;
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
+    EXPECT_EQ(calls().size(), 4u);
+    EXPECT_TRUE(hosttest::journal("vp2 ui drawables").empty());
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
+    EXPECT_EQ(stats.shapesUpdated, 0);
+
+    FakeOverride::uiDrawables = true;
+    hr::setUIDrawablesHook([](MPxGeometryOverride&, const MDagPath& path) {
+        calls().push_back(std::string("addUIDrawables ") + path.fullPathName().asChar());
+    });
+    calls().clear();
+    MRenderer::setGeometryDrawDirty(m_shape, false);
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
+    ASSERT_EQ(calls().size(), 5u);
+    EXPECT_EQ(calls()[0], "updateDG");
+    EXPECT_EQ(calls()[1].rfind("updateRenderItems", 0), 0u);
+    EXPECT_EQ(calls()[2], "addUIDrawables " + m_path);
+    EXPECT_EQ(calls()[3].rfind("populateGeometry", 0), 0u);
+    EXPECT_EQ(calls()[4], "cleanUp");
+    EXPECT_EQ(hosttest::journal("vp2 ui drawables"), std::vector<std::string>{"vp2 ui drawables " + m_path});
+
+    // An override that requires a geometry update is updated in every frame, flagged or not.
+    FakeOverride::alwaysUpdate = true;
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
+    EXPECT_EQ(stats.shapesUpdated, 1);
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
+    EXPECT_EQ(stats.shapesUpdated, 1);
 }
 
 TEST_F(FrameDriverTest, DrawModesVisibilityAndCulling)

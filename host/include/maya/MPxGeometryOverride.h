@@ -1,6 +1,7 @@
 #pragma once
-// Base of a plug-in's Viewport 2.0 geometry override: Viewport 2.0 calls updateDG, then
-// updateRenderItems, then populateGeometry with what the items' shaders need, then cleanUp.
+// Base of a plug-in's Viewport 2.0 geometry override: when the object changed, Viewport 2.0 calls
+// updateDG, then updateRenderItems, then addUIDrawables (only when hasUIDrawables is true), then
+// populateGeometry with what the items' shaders need, then cleanUp.
 #include <maya/MApiNamespace.h>
 #include <maya/MHWGeometry.h>
 #include <maya/MObject.h>

@@ -1,5 +1,6 @@
 // The host's scene-editing MEL commands: createNode, setAttr, getAttr, connectAttr, disconnectAttr,
 // removeMultiInstance, select, delete, rename, listConnections, polyPlane, polyCube, deformer.
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -207,9 +208,18 @@ MStatus setAttrCmd(BuiltinCall& call)
     {
         std::vector<double> v;
         if (vals.empty() || !numbers(0, v)) return fail("setAttr", "Bad array value.");
-        const size_t n = static_cast<size_t>(v[0]);
+        // The count is checked as a number before it becomes one: a negative or huge count must
+        // not wrap into a length that passes the check below.
         const size_t per = type == "pointArray" ? 4 : type == "vectorArray" ? 3 : 1;
-        if (v.size() - 1 < n * per) return fail("setAttr", "Not enough data was provided.");
+        const size_t given = (v.size() - 1) / per;
+        if (v[0] < 0 || v[0] != std::floor(v[0]))
+            return fail("setAttr", "The element count must be a whole number of zero or more: " + vals[0]);
+        if (v[0] > static_cast<double>(given)) return fail("setAttr", "Not enough data was provided.");
+        const size_t n = static_cast<size_t>(v[0]);
+        if (type == "Int32Array")
+            for (size_t i = 0; i < n; ++i)
+                if (v[1 + i] != std::floor(v[1 + i]) || v[1 + i] < INT_MIN || v[1 + i] > INT_MAX)
+                    return fail("setAttr", "An Int32Array takes whole numbers that fit 32 bits: " + vals[1 + i]);
         std::shared_ptr<DataImpl> d;
         if (type == "floatArray")
         {
@@ -698,8 +708,8 @@ MStatus deformerCmd(BuiltinCall& call)
         const int idx = static_cast<int>(i);
         MPlug input = MPlug(def, MPxGeometryFilter::input).elementByLogicalIndex(idx).child(MPxGeometryFilter::inputGeom);
         MPlug output = MPlug(def, MPxGeometryFilter::outputGeom).elementByLogicalIndex(idx);
-        mod->connect(upstream, input);
-        mod->connect(output, inMesh);
+        if (!(st = mod->connect(upstream, input)) || !(st = mod->connect(output, inMesh)))
+            return fail("deformer", "Cannot insert the deformer.", st.statusCode());
     }
     st = mod->doIt();
     if (!st)

@@ -121,12 +121,23 @@ MHWRender::MGeometryRequirements requirementsOf(const MHWRender::MRenderItemList
     return req;
 }
 
+UIDrawablesHook& uiDrawablesHook()
+{
+    static UIDrawablesHook hook = nullptr;
+    return hook;
+}
+
 void updateOverride(ShapeDrawState& st, const MDagPath& path)
 {
     MHWRender::MPxGeometryOverride& ov = *st.override;
     journal("vp2 update " + st.pathName);
     ov.updateDG();
     ov.updateRenderItems(path, *st.items);
+    if (ov.hasUIDrawables())
+    {
+        journal("vp2 ui drawables " + st.pathName);
+        if (UIDrawablesHook hook = uiDrawablesHook()) hook(ov, path);
+    }
     const MHWRender::MGeometryRequirements req = requirementsOf(*st.items);
     for (int i = 0; i < st.items->length(); ++i) st.items->itemAt(i)->hostImpl().indexBuffer = nullptr;
     MGeometry geometry;
@@ -328,7 +339,7 @@ std::vector<DrawBatch> frame(DisplayMode mode, const std::function<Camera(const 
             const MHWRender::MRenderer* renderer = MHWRender::MRenderer::theRenderer();
             if (!renderer || !(slot->override->supportedDrawAPIs() & renderer->drawAPI())) continue;
             if (!visible) continue;  // hidden shapes keep their flags until they are drawn
-            if (dirty)
+            if (dirty || slot->override->requiresGeometryUpdate())
             {
                 takeGeometryDirty(obj);
                 updateOverride(*slot, path);
@@ -460,6 +471,8 @@ bool renderFrameToPng(const std::string& path, int width, int height, DisplayMod
 }
 
 void refreshViews() { frame(DisplayMode::Shaded, throughView(nullptr), nullptr, nullptr, nullptr); }
+
+void setUIDrawablesHook(UIDrawablesHook hook) { uiDrawablesHook() = hook; }
 
 ShapeDrawState* shapeState(const std::string& pathName)
 {

@@ -1,10 +1,11 @@
 #pragma once
 // The stand-in Viewport 2.0 frame: runs the evaluation step (post-evaluation of the nodes
 // evaluated since the last frame), updates every drawable shape as Maya does — for a shape with
-// a geometry override whose geometry was flagged dirty: updateDG, updateRenderItems on the
-// shape path's persistent item list (which holds the host's own material item for the shape's
-// shading group), populateGeometry with what the items' shaders read, cleanUp — and draws the
-// populated items of every visible mesh and plug-in shape through the host camera.
+// a geometry override whose geometry was flagged dirty (or that asks for an update through
+// requiresGeometryUpdate): updateDG, updateRenderItems on the shape path's persistent item list
+// (which holds the host's own material item for the shape's shading group), addUIDrawables when
+// hasUIDrawables says so, populateGeometry with what the items' shaders read, cleanUp — and draws
+// the populated items of every visible mesh and plug-in shape through the host camera.
 #include <map>
 #include <memory>
 #include <string>
@@ -17,8 +18,6 @@
 #include <maya/MPxGeometryOverride.h>
 
 #include "render/Rasterizer.h"
-
-
 
 namespace hostimpl {
 namespace render {
@@ -67,6 +66,13 @@ bool renderFrameToPng(const std::string& path, int width, int height, DisplayMod
 // What a viewport refresh does without a picture (M3dView::refresh, the refresh command): the
 // evaluation step and the shape updates of one frame.
 void refreshViews();
+
+// The override's UI drawables step: the host's UI part hands addUIDrawables its draw manager
+// and frame context through this hook. The driver calls it after updateRenderItems and before
+// populateGeometry for an override whose hasUIDrawables is true; without a hook the step is only
+// journalled ("vp2 ui drawables <path>").
+using UIDrawablesHook = void (*)(MHWRender::MPxGeometryOverride& override, const MDagPath& path);
+void setUIDrawablesHook(UIDrawablesHook hook);
 
 // The kept state of a shape path (null when it was never drawn).
 ShapeDrawState* shapeState(const std::string& pathName);

@@ -1,5 +1,8 @@
-// hostRender -f out.png [-w 800] [-h 600] [-dm shaded|wireframe|wireframeOnShaded]:
-// draws one Viewport 2.0 frame of the scene through the host camera into a PNG file.
+// hostRender -f out.png [-dm shaded|wireframe|wireframeOnShaded] [-frame] [-w 800] [-h 600]:
+// draws one Viewport 2.0 frame of the scene into a PNG file. By default it is the active view:
+// its camera, its port size and the current tool's feedback drawing over the scene, so a pixel
+// of the picture is the port pixel of the same position. -frame (or -w/-h) draws instead through
+// a camera that frames the visible shapes, at the given size (the port size by default).
 #include <maya/MGlobal.h>
 
 #include <cstdlib>
@@ -7,6 +10,7 @@
 
 #include "command/Builtins.h"
 #include "render/FrameDriver.h"
+#include "ui/Views.h"
 
 namespace hostimpl {
 namespace render {
@@ -16,7 +20,8 @@ namespace {
 MStatus hostRenderCmd(BuiltinCall& call)
 {
     std::string file;
-    int width = 800, height = 600;
+    int width = 0, height = 0;
+    bool frameBounds = false;
     DisplayMode mode = DisplayMode::Shaded;
     const auto& a = call.args;
     for (size_t i = 0; i < a.size(); ++i)
@@ -25,6 +30,8 @@ MStatus hostRenderCmd(BuiltinCall& call)
         const bool hasValue = i + 1 < a.size();
         if ((flag == "-f" || flag == "-file") && hasValue)
             file = a[++i];
+        else if (flag == "-fr" || flag == "-frame")
+            frameBounds = true;
         else if ((flag == "-w" || flag == "-width") && hasValue)
             width = std::atoi(a[++i].c_str());
         else if ((flag == "-h" || flag == "-height") && hasValue)
@@ -52,13 +59,18 @@ MStatus hostRenderCmd(BuiltinCall& call)
         MGlobal::displayError("hostRender: -f is required.");
         return MS::kInvalidParameter;
     }
+    if (width || height) frameBounds = true;
+    if (!width) width = ui::portWidth();
+    if (!height) height = ui::portHeight();
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
     {
         MGlobal::displayError("hostRender: width and height must be between 1 and 16384.");
         return MS::kInvalidParameter;
     }
     std::string error;
-    if (!renderFrameToPng(file, width, height, mode, &error))
+    const bool written = frameBounds ? renderFrameToPng(file, width, height, mode, &error)
+                                     : writePng(file, renderView(mode), &error);
+    if (!written)
     {
         MGlobal::displayError(MString("hostRender: ") + error.c_str());
         return MS::kFailure;
@@ -72,6 +84,7 @@ MStatus hostRenderCmd(BuiltinCall& call)
 // evaluation and geometry updates run as they would.
 MStatus refreshCmd(BuiltinCall& call)
 {
+    ui::journalRefresh("refresh");
     refreshViews();
     return MS::kSuccess;
 }

@@ -14,7 +14,7 @@ void MPxGeometryOverride::addUIDrawables(const MDagPath& path, MUIDrawManager& d
                                          const MFrameContext& frameContext)
 {
 }
-bool MPxGeometryOverride::requiresGeometryUpdate() const { return true; }
+bool MPxGeometryOverride::requiresGeometryUpdate() const { return false; }
 bool MPxGeometryOverride::requiresUpdateRenderItems(const MDagPath& path) const { return true; }
 bool MPxGeometryOverride::supportsEvaluationManagerParallelUpdate() const { return false; }
 bool MPxGeometryOverride::traceCallSequence() const { return false; }

@@ -125,9 +125,12 @@ void drawUiOverlay(Rasterizer& rz, int, int)
 {
     const UiEventRecord* rec = currentUiRecord();
     if (!rec) return;
+    // 3D items first; 2D items lie over them, as screen-space drawing does.
+    for (bool pass2d : {false, true})
     for (const UiFrame* frame : {&rec->frame, &rec->feedback})
     for (const UiItem& it : frame->items)
     {
+        if (it.is2d != pass2d) continue;
         float c[4];
         rgba(it, c);
         std::vector<MPoint> lines, tris, dots;

@@ -12,9 +12,12 @@
 #include "command/CommandEngine.h"
 #include "core/HostState.h"
 #include "plugin/Registry.h"
+#include "ui/QtHost.h"
 #include "ui/UiState.h"
 
 namespace hostimpl {
+
+using ui::ensureApplication;
 
 namespace {
 
@@ -246,6 +249,7 @@ MStatus setToolTo(const std::string& name)
     journal("setToolTo " + name);
     if (next)
     {
+        ensureApplication();
         MEvent e;
         journal("toolOnSetup " + next->name);
         next->context->toolOnSetup(e);

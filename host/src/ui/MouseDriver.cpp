@@ -68,7 +68,7 @@ int buttonBits(MouseButton b)
 void sendQtEvent(const MouseInput& in, MouseButton button)
 {
     QWidget* view = viewWidget();
-    if (!view) return;
+    if (!view || !applicationExists()) return;
     const QPointF local(in.x + 0.5, portHeight() - in.y - 0.5);
     const Qt::MouseButton qb = button == MouseButton::Left     ? Qt::LeftButton
                                : button == MouseButton::Middle ? Qt::MiddleButton

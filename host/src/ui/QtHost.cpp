@@ -1,6 +1,7 @@
 #include "ui/QtHost.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -19,22 +20,38 @@ struct QtState
 {
     bool batch = false;
     std::unique_ptr<QApplication> app;  // only when the host made it
+    bool staleApp = false;              // made before the last reset
     std::unique_ptr<QWidget> main;
     QWidget* view = nullptr;  // child of main
 };
 
+// Kept to the end of the process: a QApplication destroyed by the exit handlers, after Qt's
+// own statics, crashes.
 QtState& state()
 {
-    static QtState s;
-    return s;
+    static QtState* s = new QtState;
+    return *s;
 }
+
+// The view takes its mouse events, as a viewport does, so they do not go on to the main window.
+class ViewWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
+};
 
 int qtArgc = 1;
 char qtArg0[] = "mayahost";
 char* qtArgv[] = {qtArg0, nullptr};
 
-// Each reset gives a new application, so a test can change Qt's scale setting
-// (QT_SCALE_FACTOR) before the next main window is made.
+// After a reset the next use makes a new application, so a test can change Qt's scale setting
+// (QT_SCALE_FACTOR) for the next main window. The old one lives until then: plug-ins that
+// unload during the reset may still reach it.
 struct ResetQt
 {
     ResetQt()
@@ -43,8 +60,8 @@ struct ResetQt
             QtState& s = state();
             s.view = nullptr;
             s.main.reset();
-            s.app.reset();
             s.batch = false;
+            s.staleApp = s.app != nullptr;
         });
     }
 } resetQt;
@@ -64,22 +81,35 @@ void setBatchMode(bool batch)
     }
 }
 
+QCoreApplication* ensureApplication()
+{
+    QtState& s = state();
+    if (s.staleApp)
+    {
+        s.app.reset();
+        s.staleApp = false;
+    }
+    if (!QCoreApplication::instance())
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        s.app = std::make_unique<QApplication>(qtArgc, qtArgv);
+    }
+    return QCoreApplication::instance();
+}
+
+bool applicationExists() { return QCoreApplication::instance() != nullptr && !state().staleApp; }
+
 QWidget* mainWindow()
 {
     QtState& s = state();
     if (s.batch) return nullptr;
     if (!s.main)
     {
-        if (!QCoreApplication::instance())
-        {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            s.app = std::make_unique<QApplication>(qtArgc, qtArgv);
-        }
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+        if (!qobject_cast<QApplication*>(ensureApplication())) return nullptr;
         s.main = std::make_unique<QWidget>();
         s.main->setObjectName("MayaWindow");
         s.main->resize(portWidth() + 200, portHeight() + 150);
-        s.view = new QWidget(s.main.get());
+        s.view = new ViewWidget(s.main.get());
         s.view->setObjectName(kModelPanel);
         s.view->setGeometry(100, 75, portWidth(), portHeight());
         s.main->winId();  // a native window, so windowHandle() is set
@@ -87,7 +117,7 @@ QWidget* mainWindow()
     return s.main.get();
 }
 
-QWidget* viewWidget() { return mainWindow() ? state().view : nullptr; }
+QWidget* viewWidget() { return state().main ? state().view : nullptr; }
 
 double mainWindowPixelRatio()
 {

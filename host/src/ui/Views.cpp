@@ -100,14 +100,14 @@ bool cameraFrame(NodeImpl& cam, int width, int height, ViewFrame& f)
     const double aspect = static_cast<double>(width) / height;
     const double hfa = std::max(1e-6, attr(cam, "horizontalFilmAperture", 1.41732));
     const double vfa = std::max(1e-6, attr(cam, "verticalFilmAperture", 0.94488));
-    const double filmAspect = hfa / vfa;
     // Film fit "fill": the film gate covers the port, fitting the port's relatively longer side.
+    const double filmAspect = hfa / vfa;
+    // An orthographic view shows orthographicWidth across the port.
     double halfW, halfH;
     if (f.orthographic)
     {
-        const double ow = std::max(1e-6, attr(cam, "orthographicWidth", 30.0));
-        halfW = 0.5 * ow;
-        halfH = 0.5 * ow / filmAspect;
+        halfW = 0.5 * std::max(1e-6, attr(cam, "orthographicWidth", 30.0));
+        halfH = halfW / aspect;
     }
     else
     {
@@ -115,11 +115,11 @@ bool cameraFrame(NodeImpl& cam, int width, int height, ViewFrame& f)
         // Apertures are in inches, the focal length in millimetres; at unit distance.
         halfW = 0.5 * hfa * 25.4 / fl;
         halfH = 0.5 * vfa * 25.4 / fl;
+        if (aspect >= filmAspect)
+            halfH = halfW / aspect;
+        else
+            halfW = halfH * aspect;
     }
-    if (aspect >= filmAspect)
-        halfH = halfW / aspect;
-    else
-        halfW = halfH * aspect;
     const double n = f.nearClip, fc = f.farClip;
     MMatrix p;
     for (int i = 0; i < 4; ++i)

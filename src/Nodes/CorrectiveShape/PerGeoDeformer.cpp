@@ -114,7 +114,8 @@ MStatus PerGeoDeformer::deform(MDataBlock& data, unsigned int geometryIndex, flo
         const unsigned int layerIndex = layers.elementIndex(&status);
         TV_CHECK_MSTATUS_AND_RETURN_IT(status);
         const auto found = m_subMeshes.find(layerIndex);
-        if (found == m_subMeshes.end()) continue;
+        // An empty region changes nothing; its tables are empty too, so it is not evaluated.
+        if (found == m_subMeshes.end() || found->second.isEmpty()) continue;
 
         MDataHandle layer = layers.inputValue(&status);
         TV_CHECK_MSTATUS_AND_RETURN_IT(status);

@@ -32,6 +32,8 @@ public:
                     const MIntArray& changed, const MIntArray& triangles, const Eigen::MatrixXf& delta);
     bool shouldRebuild(const MIntArray& changed) const;
     void clear();
+    // No region vertex: a new or unsculpted layer, or a refresh that found no region.
+    bool isEmpty() const { return m_localToGlobal.length() == 0; }
 
     void setPointsFromGlobal(PointType type, const Eigen::MatrixXf& global);
     Eigen::MatrixXf& getPoints(PointType type);

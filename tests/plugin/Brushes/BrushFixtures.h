@@ -5,10 +5,26 @@
 
 #include "../Mesh/LevelFixtures.h"
 #include "Context/Tools/SculptTool/Brushes/Brush.h"
+#include "Context/Tools/SculptTool/Brushes/VectorBrush.h"
+#include "HostTesting.h"
 #include "Mesh/Mesh.h"
 #include "Utils/EigenUtils.h"
 
 namespace brushfix {
+
+// A fresh host per test, and the brushes' process-wide data (reference points, vector map) empty
+// again after it.
+class BrushTest : public hosttest::HostTest
+{
+protected:
+    void TearDown() override
+    {
+        tovrik::Brush::sReferencePointsArray.clear();
+        tovrik::VectorBrush::m_vectorMap.clear();
+        tovrik::VectorBrush::m_mapResolution = 0;
+        hosttest::HostTest::TearDown();
+    }
+};
 
 // n x n unit quads: vertex (x, y) has index y * (n + 1) + x and sits at (x, y, 0); normals +z.
 inline std::shared_ptr<tovrik::Mesh> grid(unsigned n)

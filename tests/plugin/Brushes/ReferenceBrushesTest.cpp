@@ -20,15 +20,7 @@ using brushfix::vid;
 
 namespace {
 
-class ReferenceBrushes : public hosttest::HostTest
-{
-protected:
-    void TearDown() override
-    {
-        Brush::sReferencePointsArray.clear();
-        hosttest::HostTest::TearDown();
-    }
-};
+using ReferenceBrushes = brushfix::BrushTest;
 
 // A gently waved 8 x 8 grid, so every vertex has some detail against its smoothed neighbours.
 std::shared_ptr<Mesh> wavedGrid()

@@ -23,9 +23,7 @@ using brushfix::vid;
 
 namespace {
 
-class SurfaceBrushes : public hosttest::HostTest
-{
-};
+using SurfaceBrushes = brushfix::BrushTest;
 
 void expectNear(const Eigen::Vector3f& a, const Eigen::Vector3f& b, float tol = 1e-5f)
 {

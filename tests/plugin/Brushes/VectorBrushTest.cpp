@@ -15,16 +15,7 @@ using brushfix::vid;
 
 namespace {
 
-class VectorBrushTest : public hosttest::HostTest
-{
-protected:
-    void TearDown() override
-    {
-        VectorBrush::m_vectorMap.clear();
-        VectorBrush::m_mapResolution = 0;
-        hosttest::HostTest::TearDown();
-    }
-};
+using VectorBrushTest = brushfix::BrushTest;
 
 // Texel (x, y) holds f(x, y).
 template <class F>

@@ -34,6 +34,7 @@ TEST_F(MeshSwitchingTest, SetUpPutsAConnectedShapeInPlaceOfEachMesh)
 
     ASSERT_EQ(state.m_meshes.length(), 2u);
     ASSERT_EQ(state.m_tvMeshes.length(), 2u);
+    EXPECT_EQ(nodesOfType("tvMesh").size(), 2u);
     const char* planes[] = {"a", "b"};
     for (unsigned int i = 0; i < 2; ++i)
     {

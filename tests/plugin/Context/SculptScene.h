@@ -20,34 +20,22 @@
 #include <string>
 #include <vector>
 
+#include "../CorrectiveShape/CorrectiveShapeFixture.h"
 #include "HostTesting.h"
+#include "dg/Dg.h"
 #include "MeshNode/MeshNode.h"
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
 
 namespace sculpttest {
 
-using Points = std::vector<float>;
+using cstest::Points;
 
-inline MObject nodeNamed(const MString& name)
-{
-    MSelectionList list;
-    MObject node;
-    if (list.add(name) && list.getDependNode(0, node)) return node;
-    return MObject();
-}
+using cstest::nodeNamed;
+using cstest::setFloats;
 
 inline MPlug plugNamed(const MString& node, const char* attribute)
 {
     return MFnDependencyNode(nodeNamed(node)).findPlug(attribute, true);
-}
-
-inline void setFloats(MPlug plug, const Points& values)
-{
-    MFloatArray array;
-    for (float v : values) array.append(v);
-    MFnFloatArrayData dataFn;
-    MObject data = dataFn.create(array);
-    ASSERT_TRUE(plug.setMObject(data));
 }
 
 inline Points floats(const MPlug& plug)
@@ -75,12 +63,11 @@ inline Points plus(Points p, float by)
 }
 
 // Names of the scene's nodes of a type, in creation order.
-inline std::vector<std::string> nodesOfType(const char* type)
+inline std::vector<std::string> nodesOfType(const std::string& type)
 {
-    MStringArray names;
-    MGlobal::executeCommand(MString("ls -type ") + type, names);
     std::vector<std::string> out;
-    for (unsigned int i = 0; i < names.length(); ++i) out.push_back(names[i].asChar());
+    for (const auto& n : hostimpl::scene().nodes)
+        if (n && n->inScene && type == n->typeName()) out.push_back(n->name);
     return out;
 }
 

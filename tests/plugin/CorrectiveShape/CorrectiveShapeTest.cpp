@@ -90,6 +90,35 @@ TEST_F(CorrectiveShapeTest, LayerGates)
     EXPECT_TRUE(hosttest::statusReports().empty());
 }
 
+// A layer whose region is empty (offsets equal to base, or a region emptied again) changes no
+// point, whatever its smoothing and tangent-space settings.
+TEST_F(CorrectiveShapeTest, EmptyRegionChangesNothing)
+{
+    const struct
+    {
+        const char* what;
+        bool tangentSpace;
+        int iterations;
+    } cases[] = {
+        {"object space, no smoothing", false, 0},
+        {"object space, smoothing", false, 3},
+        {"tangent space, smoothing", true, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(layerChild(0, CorrectiveShape::aTangentSpace).setBool(c.tangentSpace));
+        ASSERT_TRUE(layerChild(0, CorrectiveShape::aIterations).setInt(c.iterations));
+        setLayer(0, 0, m_input, m_input);
+        EXPECT_EQ(output(), m_input);
+        setLayer(0, 0, m_input, moved(m_input, 4, 1, 0.5f));
+        EXPECT_NE(output(), m_input);
+        setLayer(0, 0, m_input, m_input);
+        EXPECT_EQ(output(), m_input);
+    }
+    EXPECT_TRUE(hosttest::statusReports().empty());
+}
+
 TEST_F(CorrectiveShapeTest, SameRegionIsRefreshedFromTheArrays)
 {
     setLayer(0, 0, m_input, moved(m_input, 4, 1, 0.5f));

@@ -272,12 +272,15 @@ TEST_F(EyelidDeformerTest, CommandFailuresAreReported)
         {"MFnDependencyNode::findPlug", "worldMatrix", 0},
         {"MTransformationMatrix::getTranslation", "", 0},
         {"MFnDependencyNode::findPlug", "outMesh", 0},
-        {"MDGModifier::connect", "", 0},
+        // The host's deformer command makes the first two connections (one face mesh); the
+        // command's own are the third (eye transform) and the fourth (eye mesh).
+        {"MDGModifier::connect", "", 3},
+        {"MDGModifier::connect", "", 4},
         {"MPlug::setMObject", "", 0},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string(c.call) + " " + c.arg);
+        SCOPED_TRACE(std::string(c.call) + " " + c.arg + " " + std::to_string(c.onCall));
         TearDown();
         SetUp();
         hosttest::failCall(c.call, c.arg, c.onCall);
@@ -286,6 +289,8 @@ TEST_F(EyelidDeformerTest, CommandFailuresAreReported)
         ASSERT_EQ(hosttest::statusReports().size(), 1u);
         EXPECT_EQ(hosttest::statusReports()[0].kind, hosttest::ReportKind::PAPIError);
         EXPECT_EQ(hosttest::statusReports()[0].file, "Nodes/EyelidDeformer/EyelidDeformerCmd");
+        if (std::string(c.call) == "MDGModifier::connect")  // the deformer itself went in
+            EXPECT_TRUE(hosttest::errors().empty()) << hosttest::errors()[0];
     }
 }
 

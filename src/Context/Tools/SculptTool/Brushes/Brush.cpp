@@ -36,13 +36,6 @@ void Brush::applyStrokeDeltas()
     }
 }
 
-float Brush::calculateFalloff(float d)
-{
-    if (d >= 1.0f) return 0.0f;
-    const float d3 = d * d * d;
-    return 1.0f - 4.0f * d3 + 3.0f * d3 * d;
-}
-
 std::vector<float> Brush::getWeights(const std::vector<std::int32_t>& indices, const Mesh* mesh,
                                      const Eigen::Vector3f& center, float radius, bool oneVertexFull)
 {
@@ -75,12 +68,6 @@ bool Brush::gatherSphere(const SculptData& data)
     m_indices.assign(found.begin(), found.end());
     m_deltas.assign(m_indices.size(), Eigen::Vector3f::Zero());
     return !m_indices.empty();
-}
-
-float Brush::freezeWeight(std::int32_t v) const
-{
-    if (!m_mesh || v < 0 || static_cast<size_t>(v) >= m_mesh->m_freezeWeights.size()) return 1.0f;
-    return m_mesh->m_freezeWeights[static_cast<size_t>(v)];
 }
 
 const std::vector<float>* Brush::referencePoints(const Mesh& mesh, std::int32_t meshIndex, const char* brush)

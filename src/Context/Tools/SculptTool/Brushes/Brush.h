@@ -46,7 +46,12 @@ public:
     virtual void applyStrokeDeltas();
 
     // 1 - 4d^3 + 3d^4 below d = 1, else 0: 1 at the centre, 0 with zero slope at the rim.
-    static float calculateFalloff(float d);
+    static float calculateFalloff(float d)
+    {
+        if (d >= 1.0f) return 0.0f;
+        const float d3 = d * d * d;
+        return 1.0f - 4.0f * d3 + 3.0f * d3 * d;
+    }
     static std::vector<float> getWeights(const std::vector<std::int32_t>& indices, const Mesh* mesh,
                                          const Eigen::Vector3f& center, float radius, bool oneVertexFull);
 
@@ -64,8 +69,12 @@ protected:
     // radius of at least 1e-6, fills m_indices from the sphere query and m_deltas with zeros.
     // False when the stamp has no vertex to work on.
     bool gatherSphere(const SculptData& data);
-    // Freeze weight of vertex v (1 free, 0 frozen); a vertex without an entry counts as free.
-    float freezeWeight(std::int32_t v) const;
+    // Freeze weight of vertex v in the level's weights (1 free, 0 frozen); a vertex without an
+    // entry counts as free.
+    static float freezeWeight(const std::vector<float>& weights, std::int32_t v)
+    {
+        return v >= 0 && static_cast<size_t>(v) < weights.size() ? weights[static_cast<size_t>(v)] : 1.0f;
+    }
     // The reference array of the mesh with the given stroke index, or null after the warning that
     // names the brush. Each failed check ends the stamp, so a missing or short entry is never read.
     static const std::vector<float>* referencePoints(const Mesh& mesh, std::int32_t meshIndex, const char* brush);

@@ -38,7 +38,7 @@ void ClayBrush::stroke(const SculptData& data)
         const std::int32_t v = m_indices[k];
         const float o = (P.row(v).transpose() - Q).dot(N);
         if (s * o > 0.0f) continue; // already beyond the plane on the stroke's side
-        m_deltas[k] = (-o * g[k] * data.intensity * freezeWeight(v)) * N;
+        m_deltas[k] = (-o * g[k] * data.intensity * freezeWeight(m_mesh->m_freezeWeights, v)) * N;
     }
 }
 

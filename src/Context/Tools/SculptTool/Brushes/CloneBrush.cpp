@@ -107,7 +107,7 @@ void CloneBrush::stroke(const SculptData& data)
         }
         const Eigen::Vector3f target = SP.row(static_cast<Eigen::Index>(k)).transpose() + turned;
         const float w = calculateFalloff(std::min((Pv - data.center).norm() / data.radius, 1.0f));
-        m_deltas[k] = (target - Pv) * (data.intensity * w * freezeWeight(v));
+        m_deltas[k] = (target - Pv) * (data.intensity * w * freezeWeight(m_mesh->m_freezeWeights, v));
     }
 }
 

@@ -25,7 +25,7 @@ void CreaseBrush::stroke(const SculptData& data)
         if (d >= 1.0f) continue;
         const float F = calculateFalloff(d);
         const float F2 = F * F;
-        m_deltas[k] = freezeWeight(v) * (pinch * F * toCenter + (push * F2 * F2 * F) * n);
+        m_deltas[k] = freezeWeight(m_mesh->m_freezeWeights, v) * (pinch * F * toCenter + (push * F2 * F2 * F) * n);
     }
 }
 

@@ -39,7 +39,7 @@ void EraseBrush::stroke(const SculptData& data)
         const float d = (P.row(v).transpose() - data.center).norm() / data.radius;
         const float F = d > 1.0f ? 0.0f : calculateFalloff(d);
         float& e = m_mask[static_cast<size_t>(v)];
-        e = std::clamp(e + F * data.intensity * freezeWeight(v), 0.0f, 1.0f);
+        e = std::clamp(e + F * data.intensity * freezeWeight(m_mesh->m_freezeWeights, v), 0.0f, 1.0f);
     }
 }
 

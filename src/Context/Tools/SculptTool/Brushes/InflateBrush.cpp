@@ -24,7 +24,7 @@ void InflateBrush::stroke(const SculptData& data)
         if (len > 0.0f) m /= len;
         const float d = (P.row(v).transpose() - data.center).norm() / r;
         const float F = d > 1.0f ? 0.0f : calculateFalloff(d);
-        m_deltas[k] = m * (data.intensity * s * F * r * 0.1f * freezeWeight(v));
+        m_deltas[k] = m * (data.intensity * s * F * r * 0.1f * freezeWeight(m_mesh->m_freezeWeights, v));
     }
 }
 

@@ -48,7 +48,7 @@ void MoveBrush::stroke(const SculptData& data)
     m_indices = m_startIndices;
     m_deltas.assign(m_indices.size(), Eigen::Vector3f::Zero());
     for (size_t i = 0; i < m_startIndices.size(); ++i)
-        m_deltas[i] = E * (m_startWeights[i] * freezeWeight(m_startIndices[i]));
+        m_deltas[i] = E * (m_startWeights[i] * freezeWeight(m_mesh->m_freezeWeights, m_startIndices[i]));
 }
 
 } // namespace tovrik
