@@ -3,6 +3,8 @@
 set -euo pipefail
 pkgs=(g++ cmake ninja-build libeigen3-dev libembree-dev qtbase5-dev libgtest-dev libgmock-dev
       libbenchmark-dev libpng-dev pkg-config)
+# clang++ compiles the plug-in too (scripts/test.sh): it rejects code g++ accepts.
+pkgs+=(clang)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

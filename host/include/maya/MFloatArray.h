@@ -15,6 +15,9 @@ public:
     MFloatArray(unsigned int initialSize, const float& initialValue = 0.0f) : Base(initialSize, initialValue) {}
     MFloatArray(const float src[], unsigned int count) : Base(src, count) {}
 
+    // As in Maya, a const array hands out a copy of the element.
+    float operator[](unsigned int index) const { return Base::operator[](index); }
+    float& operator[](unsigned int index) { return Base::operator[](index); }
 };
 
 std::ostream& operator<<(std::ostream& os, const MFloatArray& array);

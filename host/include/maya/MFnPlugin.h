@@ -51,5 +51,13 @@ MAYA_NAMESPACE_CLOSE
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
+// The entry points are C symbols returning a C++ class, as Maya loads them.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 PLUGIN_EXPORT MStatus initializePlugin(MObject obj);
 PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj);
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif

@@ -63,7 +63,8 @@ public:
         kShaded = 1 << 1,
         kTextured = 1 << 2,
         kBoundingBox = 1 << 3,
-        kSelectionHighlighting = 1 << 4,
+        kSelectionOnly = 1 << 4,
+        kSelectionHighlighting = 1 << 5,
         kAll = kWireframe | kShaded | kTextured | kBoundingBox
     };
 

@@ -12,7 +12,8 @@ MAYA_NAMESPACE_OPEN
 class MObject
 {
 public:
-    MObject();
+    // Inline so that kNullObj is initialised before any other static, host ones included.
+    MObject() = default;
     MObject(const MObject& other);
     MObject& operator=(const MObject& other);
     ~MObject();

@@ -15,6 +15,9 @@ public:
     MStringArray(unsigned int initialSize, const MString& initialValue) : Base(initialSize, initialValue) {}
     MStringArray(const MString src[], unsigned int count) : Base(src, count) {}
 
+    // As in Maya, a const array hands out a copy of the element.
+    MString operator[](unsigned int index) const { return Base::operator[](index); }
+    MString& operator[](unsigned int index) { return Base::operator[](index); }
 };
 
 std::ostream& operator<<(std::ostream& os, const MStringArray& array);

@@ -4,7 +4,6 @@
 
 MObject MObject::kNullObj;
 
-MObject::MObject() = default;
 MObject::MObject(const MObject& other) = default;
 MObject& MObject::operator=(const MObject& other) = default;
 MObject::~MObject() = default;

@@ -285,14 +285,6 @@ MStatus MFnMesh::getPoint(int vertexId, MPoint& pos, MSpace::Space space) const
     return m_mesh->getPoint(vertexId, pos, space);
 }
 
-MStatus MFnMesh::getPoint(int vertexId, MFloatPoint& pos, MSpace::Space space) const
-{
-    MPoint p;
-    const MStatus st = m_mesh->getPoint(vertexId, p, space);
-    if (st) pos = MeshAccess::toFloat(p);
-    return st;
-}
-
 MStatus MFnMesh::setPoint(int vertexId, const MPoint& pos, MSpace::Space space)
 {
     return m_mesh->setPoint(vertexId, pos, space);
