@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build needs, when any is missing.
 set -euo pipefail
 pkgs=(g++ cmake ninja-build libeigen3-dev libembree-dev qtbase5-dev libgtest-dev libgmock-dev
-      libbenchmark-dev libpng-dev pkg-config)
+      libbenchmark-dev libpng-dev pkg-config libgl-dev libglu1-mesa-dev)
 # clang++ compiles the plug-in too (scripts/test.sh): it rejects code g++ accepts.
 pkgs+=(clang)
 missing=()

@@ -161,6 +161,21 @@ MStatus mouseStroke(short x0, short y0, short x1, short y1, int steps, Button bu
 const std::vector<hostimpl::UiEventRecord>& uiRecords() { return hostimpl::uiRecords(); }
 const hostimpl::UiEventRecord* lastUiRecord() { return hostimpl::currentUiRecord(); }
 
+MPxContext* context(const std::string& name)
+{
+    hostimpl::ContextRecord* rec = hostimpl::findContext(name);
+    return rec ? rec->context.get() : nullptr;
+}
+
+MEvent makeEvent(short x, short y, Button button, bool shift, bool ctrl)
+{
+    const int bits = button == Button::Left ? MEvent::kLeftMouse : button == Button::Middle ? MEvent::kMiddleMouse : 0;
+    return hostimpl::EventAccess::make(x, y, bits, (shift ? MEvent::shiftKey : 0) | (ctrl ? MEvent::controlKey : 0));
+}
+
+UiDrawRecorder::UiDrawRecorder() : m_manager(hostimpl::UiDrawAccess::make(&m_frame)) {}
+
 hostimpl::render::Image renderView() { return hostimpl::render::renderView(hostimpl::render::DisplayMode::Shaded); }
 
 } // namespace hosttest
+

@@ -84,6 +84,26 @@ MStatus mouseStroke(short x0, short y0, short x1, short y1, int steps, Button bu
 const std::vector<hostimpl::UiEventRecord>& uiRecords();
 const hostimpl::UiEventRecord* lastUiRecord();
 
+// The context of that name made by a context command (null for none or a host tool).
+MPxContext* context(const std::string& name);
+
+// For calling a tool's event handlers directly: an event as the driver makes it, and a draw
+// manager with a frame context whose drawing is recorded.
+MEvent makeEvent(short x, short y, Button button = Button::Left, bool shift = false, bool ctrl = false);
+class UiDrawRecorder
+{
+public:
+    UiDrawRecorder();
+    MHWRender::MUIDrawManager& drawManager() { return *m_manager; }
+    const MHWRender::MFrameContext& frameContext() const { return m_context; }
+    const hostimpl::UiFrame& frame() const { return m_frame; }
+
+private:
+    hostimpl::UiFrame m_frame;
+    std::unique_ptr<MHWRender::MUIDrawManager, void (*)(MHWRender::MUIDrawManager*)> m_manager;
+    hostimpl::UiDrawAccess::FrameContext m_context;
+};
+
 // A picture of the active view (its camera and port size, the last event's feedback over it).
 hostimpl::render::Image renderView();
 

@@ -3,11 +3,13 @@
 
 #include <maya/MDGModifier.h>
 #include <maya/MDrawRegistry.h>
+#include <maya/MFrameContext.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MPxGeometryOverride.h>
 #include <maya/MPxSurfaceShape.h>
 #include <maya/MShaderManager.h>
+#include <maya/MUIDrawManager.h>
 #include <maya/MViewport2Renderer.h>
 
 #include <cmath>
@@ -105,6 +107,12 @@ public:
             items.itemAt(i)->associateWithIndexBuffer(items.itemAt(i)->primitive() == MGeometry::kTriangles ? tri : edge);
     }
     void cleanUp() override { calls().push_back("cleanUp"); }
+    void addUIDrawables(const MDagPath&, MUIDrawManager& dm, const MFrameContext&) override
+    {
+        dm.beginDrawable();
+        dm.text2d(MPoint(5.0, 5.0), "fake");
+        dm.endDrawable();
+    }
 };
 
 bool FakeOverride::legacyOnly = false;
@@ -230,6 +238,18 @@ TEST_F(FrameDriverTest, UIDrawablesComeBetweenTheRenderItemsAndTheGeometry)
     EXPECT_EQ(stats.shapesUpdated, 1);
     hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);
     EXPECT_EQ(stats.shapesUpdated, 1);
+}
+
+// The host's own step hands addUIDrawables a recording draw manager.
+TEST_F(FrameDriverTest, UIDrawablesAreRecordedPerShape)
+{
+    FakeOverride::uiDrawables = true;
+    hr::prepareFrame(hr::DisplayMode::Shaded, nullptr);
+    const hostimpl::UiFrame* f = hr::shapeUiFrame(m_path);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->items.size(), 1u);
+    EXPECT_EQ(f->items[0].text, "fake");
+    EXPECT_TRUE(f->items[0].is2d);
 }
 
 TEST_F(FrameDriverTest, DrawModesVisibilityAndCulling)

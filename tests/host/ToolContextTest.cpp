@@ -346,6 +346,29 @@ TEST_F(ToolContextTest, FinalizedToolCommandGoesOnTheUndoQueueWithItsCommandStri
     EXPECT_EQ(loose._newToolCommand(), nullptr);
 }
 
+TEST_F(ToolContextTest, ToolCommandRunByNameGoesThroughDoIt)
+{
+    calls.clear();
+    ASSERT_TRUE(hosttest::mel("testCtxToolCmd;"));
+    EXPECT_EQ(calls, std::vector<std::string>{"redoIt"});
+    EXPECT_EQ(hostimpl::undoableCommands(), std::vector<std::string>{"testCtxToolCmd"});
+}
+
+TEST_F(ToolContextTest, ToolHandlersCanBeCalledWithARecordingDrawManager)
+{
+    ASSERT_TRUE(hosttest::mel("testCtx t;"));
+    auto* ctx = dynamic_cast<TestContext*>(hosttest::context("t"));
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_EQ(hosttest::context("selectSuperContext"), nullptr);
+    hosttest::UiDrawRecorder rec;
+    MEvent e = hosttest::makeEvent(7, 8, hosttest::Button::Middle, true, false);
+    calls.clear();
+    ASSERT_TRUE(ctx->doPress(e, rec.drawManager(), rec.frameContext()));
+    ASSERT_TRUE(ctx->drawFeedback(rec.drawManager(), rec.frameContext()));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press 7 8 middle shift", "drawFeedback"}));
+    EXPECT_EQ(rec.frame().items.size(), 2u);
+}
+
 TEST_F(ToolContextTest, FailedToolCommandCreationGivesNoCommand)
 {
     ASSERT_TRUE(hosttest::mel("testCtx t; setToolTo t;"));

@@ -2,14 +2,10 @@
 #include <maya/MApiNamespace.h>
 #include <maya/MObject.h>
 
-#include <memory>
-
-namespace hostimpl { class ObjectImpl; }
-
 MAYA_NAMESPACE_OPEN
 
 // A handle that can tell whether the object it was made from still exists: a deleted node's
-// handle is no longer valid.
+// handle is no longer valid, and no longer alive once nothing (an undo) can bring it back.
 class MObjectHandle
 {
 public:
@@ -33,7 +29,6 @@ public:
 
 private:
     MObject m_object;
-    std::weak_ptr<hostimpl::ObjectImpl> m_alive;
 };
 
 MAYA_NAMESPACE_CLOSE

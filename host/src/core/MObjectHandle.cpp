@@ -3,13 +3,12 @@
 #include "dg/Dg.h"
 
 MObjectHandle::MObjectHandle() = default;
-MObjectHandle::MObjectHandle(const MObject& object) : m_object(object), m_alive(object.impl()) {}
+MObjectHandle::MObjectHandle(const MObject& object) : m_object(object) {}
 MObjectHandle::MObjectHandle(const MObjectHandle& handle) = default;
 MObjectHandle::~MObjectHandle() = default;
 MObjectHandle& MObjectHandle::operator=(const MObject& object)
 {
     m_object = object;
-    m_alive = object.impl();
     return *this;
 }
 MObjectHandle& MObjectHandle::operator=(const MObjectHandle& other) = default;
@@ -17,15 +16,21 @@ MObjectHandle& MObjectHandle::operator=(const MObjectHandle& other) = default;
 MObject MObjectHandle::object() const { return m_object; }
 const MObject& MObjectHandle::objectRef() const { return m_object; }
 
-// A node is valid while it is in the scene; other objects while they exist.
+// A node is valid until it is deleted; other objects while they exist.
 bool MObjectHandle::isValid() const
 {
     if (m_object.isNull()) return false;
-    if (const auto* n = hostimpl::nodePtr(m_object)) return n->inScene;
+    if (const auto* n = hostimpl::nodePtr(m_object)) return !n->deleted && !n->destroyed;
     return true;
 }
 
-bool MObjectHandle::isAlive() const { return !m_object.isNull(); }
+// A deleted node stays alive while an undo can bring it back.
+bool MObjectHandle::isAlive() const
+{
+    if (m_object.isNull()) return false;
+    if (const auto* n = hostimpl::nodePtr(m_object)) return !n->destroyed;
+    return true;
+}
 
 unsigned int MObjectHandle::hashCode() const
 {

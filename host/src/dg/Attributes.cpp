@@ -33,7 +33,9 @@ MStatus MFnBase::setObject(MObject& object) { return attach(object); }
 MStatus MFnBase::setObject(const MObject& object) { return attach(object); }
 MStatus MFnBase::attach(const MObject& object)
 {
-    if (object.isNull() || !object.hasFn(type()))
+    // A deleted node is refused, as Maya's function sets refuse an object that is no longer valid.
+    const hostimpl::NodeImpl* node = hostimpl::nodePtr(object);
+    if (object.isNull() || !object.hasFn(type()) || (node && node->deleted))
     {
         m_object = MObject();
         return MS::kInvalidParameter;

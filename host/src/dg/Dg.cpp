@@ -521,7 +521,14 @@ DeletedNodes deleteNodes(const std::shared_ptr<NodeImpl>& n, bool includeParents
             if (cit != p->children.end()) p->children.erase(cit);
         }
         v->inScene = false;
+        v->deleted = true;
         d.items.push_back(it);
+    }
+    d.burial = std::make_shared<DeletedNodes::Burial>();
+    for (const auto& v : victims)
+    {
+        d.burial->nodes.push_back(v);
+        ++v->burials;
     }
     // Deleted nodes leave the selection.
     MSelectionList kept;
@@ -537,6 +544,22 @@ DeletedNodes deleteNodes(const std::shared_ptr<NodeImpl>& n, bool includeParents
     return d;
 }
 
+DeletedNodes::Burial::~Burial()
+{
+    for (const auto& w : nodes)
+        if (auto n = w.lock(); n && --n->burials == 0 && n->deleted) destroyNode(*n);
+}
+
+void destroyNode(NodeImpl& n)
+{
+    if (n.destroyed) return;
+    n.destroyed = true;
+    journal("destroyNode " + n.name);
+    MPxNode* user = n.user;
+    n.user = nullptr;
+    delete user;
+}
+
 void restoreNodes(const DeletedNodes& d)
 {
     Scene& s = scene();
@@ -547,6 +570,7 @@ void restoreNodes(const DeletedNodes& d)
         if (auto p = it->parent.lock())
             p->children.insert(p->children.begin() + std::min(it->childIndex, p->children.size()), n);
         n->inScene = true;
+        n->deleted = false;
     }
     for (const auto& c : d.connections)
     {

@@ -191,6 +191,9 @@ public:
     std::vector<std::shared_ptr<NodeImpl>> children;
     std::vector<std::shared_ptr<Connection>> in, out;
     bool inScene = false;
+    bool deleted = false;      // taken out of the scene by a delete (undo may bring it back)
+    bool destroyed = false;    // deleted for good: the plug-in's object is gone
+    int burials = 0;           // records of deletes that can still bring the node back
     bool constructed = false;  // postConstructor has run
     bool locked = false;
     int computeCount = 0;
@@ -250,7 +253,17 @@ struct DeletedNodes
     };
     std::vector<Item> items;
     std::vector<std::shared_ptr<Connection>> connections;
+    // Shared by every copy (an undo entry, a modifier): when the last copy goes, the nodes still
+    // deleted are destroyed, their plug-in objects with them, as nothing can bring them back.
+    struct Burial
+    {
+        std::vector<std::weak_ptr<NodeImpl>> nodes;
+        ~Burial();
+    };
+    std::shared_ptr<Burial> burial;
 };
+// Deletes a deleted node's plug-in object; handles to the node stay, and stay invalid.
+void destroyNode(NodeImpl& n);
 DeletedNodes deleteNodes(const std::shared_ptr<NodeImpl>& n, bool includeParents);
 void restoreNodes(const DeletedNodes& d);
 

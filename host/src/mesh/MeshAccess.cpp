@@ -4,6 +4,7 @@
 
 #include <maya/MDagPath.h>
 
+#include "dg/Dg.h"
 #include "dg/DgAccess.h"
 
 namespace hostimpl {
@@ -17,7 +18,8 @@ MStatus MeshAccess::attach(const MObject& object)
         m_data = std::move(data);
         return MS::kSuccess;
     }
-    if (object.hasFn(MFn::kMesh) && !object.hasFn(MFn::kData))
+    const NodeImpl* node = nodePtr(object);
+    if (object.hasFn(MFn::kMesh) && !object.hasFn(MFn::kData) && !(node && node->deleted))
     {
         m_object = object;
         m_shape = object;

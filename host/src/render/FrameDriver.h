@@ -20,6 +20,7 @@
 #include "render/Rasterizer.h"
 
 namespace hostimpl {
+struct UiFrame;
 namespace render {
 
 enum class DisplayMode { Shaded, Wireframe, WireframeOnShaded };
@@ -57,9 +58,12 @@ Image renderFrame(int width, int height, DisplayMode mode, FrameStats* stats = n
 // A frame of the active view: its camera, its port size, and the last feedback drawing of the
 // current tool over the scene, so a pixel of the picture is the port pixel of the same position.
 Image renderView(DisplayMode mode, FrameStats* stats = nullptr);
-// Draws the recorded feedback of the last tool event (MUIDrawManager items) over a rendered
-// frame: 2D items in port pixels, 3D items through the rasteriser's camera.
+// Draws the recorded MUIDrawManager items over a rendered frame (the geometry overrides'
+// addUIDrawables, then the last tool event's): 2D items in port pixels, 3D items through the
+// rasteriser's camera.
 void drawUiOverlay(Rasterizer& rz, int width, int height);
+// What a shape's geometry override drew in its last addUIDrawables (null when it has none).
+const UiFrame* shapeUiFrame(const std::string& pathName);
 bool renderFrameToPng(const std::string& path, int width, int height, DisplayMode mode, std::string* error,
                       FrameStats* stats = nullptr);
 

@@ -64,37 +64,36 @@ void add(UiFrame* f, UiItem item, const std::string& call)
 MUIDrawManager::MUIDrawManager(UiFrame* frame) : m_frame(frame) { m_frame->resetState(); }
 MUIDrawManager::~MUIDrawManager() = default;
 
+namespace {
+// Opens or closes one of the two drawing scopes; either way the drawing state starts afresh.
+void scope(UiFrame* f, const char* call, bool& open, bool opening, const char* misuse)
+{
+    f->calls.push_back(call);
+    if (open == opening) f->problems.push_back(misuse);
+    open = opening;
+    f->resetState();
+}
+} // namespace
+
 void MUIDrawManager::beginDrawable(Selectability, unsigned int)
 {
-    m_frame->calls.push_back("beginDrawable");
-    if (m_frame->open) m_frame->problems.push_back("beginDrawable inside a drawable");
-    m_frame->open = true;
-    m_frame->resetState();
+    scope(m_frame, "beginDrawable", m_frame->open, true, "beginDrawable inside a drawable");
 }
 
 void MUIDrawManager::endDrawable()
 {
-    m_frame->calls.push_back("endDrawable");
-    if (!m_frame->open) m_frame->problems.push_back("endDrawable without beginDrawable");
-    m_frame->open = false;
-    m_frame->resetState();
+    scope(m_frame, "endDrawable", m_frame->open, false, "endDrawable without beginDrawable");
 }
 
 // X-ray drawing opens a drawable of its own: items drawn in it show through the scene.
 void MUIDrawManager::beginDrawInXray()
 {
-    m_frame->calls.push_back("beginDrawInXray");
-    if (m_frame->xrayOpen) m_frame->problems.push_back("beginDrawInXray inside X-ray drawing");
-    m_frame->xrayOpen = true;
-    m_frame->resetState();
+    scope(m_frame, "beginDrawInXray", m_frame->xrayOpen, true, "beginDrawInXray inside X-ray drawing");
 }
 
 void MUIDrawManager::endDrawInXray()
 {
-    m_frame->calls.push_back("endDrawInXray");
-    if (!m_frame->xrayOpen) m_frame->problems.push_back("endDrawInXray without beginDrawInXray");
-    m_frame->xrayOpen = false;
-    m_frame->resetState();
+    scope(m_frame, "endDrawInXray", m_frame->xrayOpen, false, "endDrawInXray without beginDrawInXray");
 }
 
 void MUIDrawManager::setColor(const MColor& c)
@@ -123,49 +122,97 @@ void MUIDrawManager::setDepthPriority(unsigned int priority)
     m_frame->depthPriority = priority;
 }
 
-void MUIDrawManager::line(const MPoint& a, const MPoint& b)
+namespace {
+
+// The 2D and 3D forms of a call record the same item; 2D ones name the call "...2d".
+UiItem item(UiItem::Kind kind, bool is2d)
 {
     UiItem it;
-    it.kind = UiItem::Line;
-    it.points = {a, b};
-    add(m_frame, it, "line " + pt(a, false) + " " + pt(b, false));
+    it.kind = kind;
+    it.is2d = is2d;
+    return it;
 }
 
-void MUIDrawManager::line2d(const MPoint& a, const MPoint& b)
+std::string callName(const char* base, bool is2d) { return std::string(base) + (is2d ? "2d " : " "); }
+
+void addLine(UiFrame* f, const MPoint& a, const MPoint& b, bool is2d)
 {
-    UiItem it;
-    it.kind = UiItem::Line;
-    it.is2d = true;
+    UiItem it = item(UiItem::Line, is2d);
     it.points = {a, b};
-    add(m_frame, it, "line2d " + pt(a, true) + " " + pt(b, true));
+    add(f, it, callName("line", is2d) + pt(a, is2d) + " " + pt(b, is2d));
 }
+
+void addPoints(UiFrame* f, UiItem::Kind kind, const char* name, const MPointArray& points, bool is2d)
+{
+    UiItem it = item(kind, is2d);
+    for (unsigned i = 0; i < points.length(); ++i) it.points.push_back(points[i]);
+    add(f, it, std::string(name) + " " + num(points.length()) + (is2d ? " 2d" : " 3d"));
+}
+
+void addPoint(UiFrame* f, const MPoint& p, bool is2d)
+{
+    UiItem it = item(UiItem::Point, is2d);
+    it.points = {p};
+    add(f, it, callName("point", is2d) + pt(p, is2d));
+}
+
+// scaleX and scaleY are half the rectangle's width and height.
+void addRect(UiFrame* f, const MPoint& center, const MVector& up, const MVector& normal, double scaleX, double scaleY,
+             bool filled, bool is2d)
+{
+    UiItem it = item(UiItem::Rect, is2d);
+    it.center = center;
+    it.up = up;
+    it.normal = normal;
+    it.scaleX = scaleX;
+    it.scaleY = scaleY;
+    it.filled = filled;
+    add(f, it, callName("rect", is2d) + pt(center, is2d) + " " + num(scaleX) + " " + num(scaleY) +
+                   (filled ? " filled" : ""));
+}
+
+void addCircle(UiFrame* f, const MPoint& center, const MVector& normal, double radius, bool filled, bool is2d)
+{
+    UiItem it = item(UiItem::Circle, is2d);
+    it.center = center;
+    it.normal = normal;
+    it.radius = radius;
+    it.filled = filled;
+    add(f, it, callName("circle", is2d) + pt(center, is2d) + " " + num(radius) + (filled ? " filled" : ""));
+}
+
+void addText(UiFrame* f, const MPoint& position, const MString& text, MUIDrawManager::TextAlignment alignment,
+             bool is2d)
+{
+    UiItem it = item(UiItem::Text, is2d);
+    it.center = position;
+    it.text = text.asChar();
+    it.alignment = alignment;
+    add(f, it, callName("text", is2d) + pt(position, is2d) + " " + it.text + (is2d ? " " + num(alignment) : ""));
+}
+
+} // namespace
+
+void MUIDrawManager::line(const MPoint& a, const MPoint& b) { addLine(m_frame, a, b, false); }
+void MUIDrawManager::line2d(const MPoint& a, const MPoint& b) { addLine(m_frame, a, b, true); }
 
 MStatus MUIDrawManager::lineStrip(const MPointArray& points, bool draw2D)
 {
-    UiItem it;
-    it.kind = UiItem::LineStrip;
-    it.is2d = draw2D;
-    for (unsigned i = 0; i < points.length(); ++i) it.points.push_back(points[i]);
-    add(m_frame, it, std::string("lineStrip ") + num(points.length()) + (draw2D ? " 2d" : " 3d"));
+    addPoints(m_frame, UiItem::LineStrip, "lineStrip", points, draw2D);
     return MS::kSuccess;
 }
 
+// Pairs of points; an odd count leaves the last point out, as a line list does.
 MStatus MUIDrawManager::lineList(const MPointArray& points, bool draw2D)
 {
-    // Pairs of points; an odd count leaves the last point out, as a line list does.
-    UiItem it;
-    it.kind = UiItem::LineList;
-    it.is2d = draw2D;
-    for (unsigned i = 0; i < points.length(); ++i) it.points.push_back(points[i]);
-    add(m_frame, it, std::string("lineList ") + num(points.length()) + (draw2D ? " 2d" : " 3d"));
+    addPoints(m_frame, UiItem::LineList, "lineList", points, draw2D);
     return MS::kSuccess;
 }
 
 void MUIDrawManager::mesh(Primitive mode, const MPointArray& position, const MVectorArray*, const MColorArray* color,
                           const MUintArray* index, const MPointArray*)
 {
-    UiItem it;
-    it.kind = UiItem::Mesh;
+    UiItem it = item(UiItem::Mesh, false);
     it.primitive = mode;
     for (unsigned i = 0; i < position.length(); ++i) it.points.push_back(position[i]);
     if (index)
@@ -174,71 +221,28 @@ void MUIDrawManager::mesh(Primitive mode, const MPointArray& position, const MVe
     add(m_frame, it, "mesh " + num(mode) + " " + num(position.length()) + (color ? " colors" : ""));
 }
 
-void MUIDrawManager::point(const MPoint& p)
-{
-    UiItem it;
-    it.kind = UiItem::Point;
-    it.points = {p};
-    add(m_frame, it, "point " + pt(p, false));
-}
-
-void MUIDrawManager::point2d(const MPoint& p)
-{
-    UiItem it;
-    it.kind = UiItem::Point;
-    it.is2d = true;
-    it.points = {p};
-    add(m_frame, it, "point2d " + pt(p, true));
-}
+void MUIDrawManager::point(const MPoint& p) { addPoint(m_frame, p, false); }
+void MUIDrawManager::point2d(const MPoint& p) { addPoint(m_frame, p, true); }
 
 void MUIDrawManager::rect(const MPoint& center, const MVector& up, const MVector& normal, double scaleX,
                           double scaleY, bool filled)
 {
-    UiItem it;
-    it.kind = UiItem::Rect;
-    it.center = center;
-    it.up = up;
-    it.normal = normal;
-    it.scaleX = scaleX;
-    it.scaleY = scaleY;
-    it.filled = filled;
-    add(m_frame, it, "rect " + pt(center, false) + " " + num(scaleX) + " " + num(scaleY) + (filled ? " filled" : ""));
+    addRect(m_frame, center, up, normal, scaleX, scaleY, filled, false);
 }
 
-// scaleX and scaleY are half the rectangle's width and height.
 void MUIDrawManager::rect2d(const MPoint& center, const MVector& up, double scaleX, double scaleY, bool filled)
 {
-    UiItem it;
-    it.kind = UiItem::Rect;
-    it.is2d = true;
-    it.center = center;
-    it.up = up;
-    it.scaleX = scaleX;
-    it.scaleY = scaleY;
-    it.filled = filled;
-    add(m_frame, it, "rect2d " + pt(center, true) + " " + num(scaleX) + " " + num(scaleY) + (filled ? " filled" : ""));
+    addRect(m_frame, center, up, MVector(0.0, 0.0, 1.0), scaleX, scaleY, filled, true);
 }
 
 void MUIDrawManager::circle(const MPoint& center, const MVector& normal, double radius, bool filled)
 {
-    UiItem it;
-    it.kind = UiItem::Circle;
-    it.center = center;
-    it.normal = normal;
-    it.radius = radius;
-    it.filled = filled;
-    add(m_frame, it, "circle " + pt(center, false) + " " + num(radius) + (filled ? " filled" : ""));
+    addCircle(m_frame, center, normal, radius, filled, false);
 }
 
 void MUIDrawManager::circle2d(const MPoint& center, double radius, bool filled)
 {
-    UiItem it;
-    it.kind = UiItem::Circle;
-    it.is2d = true;
-    it.center = center;
-    it.radius = radius;
-    it.filled = filled;
-    add(m_frame, it, "circle2d " + pt(center, true) + " " + num(radius) + (filled ? " filled" : ""));
+    addCircle(m_frame, center, MVector(0.0, 0.0, 1.0), radius, filled, true);
 }
 
 void MUIDrawManager::circle2d(const MPoint& center, double radius, int, bool filled)
@@ -249,24 +253,13 @@ void MUIDrawManager::circle2d(const MPoint& center, double radius, int, bool fil
 void MUIDrawManager::text(const MPoint& position, const MString& text, TextAlignment alignment, const int*,
                           const MColor*, bool)
 {
-    UiItem it;
-    it.kind = UiItem::Text;
-    it.center = position;
-    it.text = text.asChar();
-    it.alignment = alignment;
-    add(m_frame, it, "text " + pt(position, false) + " " + it.text);
+    addText(m_frame, position, text, alignment, false);
 }
 
 void MUIDrawManager::text2d(const MPoint& position, const MString& text, TextAlignment alignment, const int*,
                             const MColor*, bool)
 {
-    UiItem it;
-    it.kind = UiItem::Text;
-    it.is2d = true;
-    it.center = position;
-    it.text = text.asChar();
-    it.alignment = alignment;
-    add(m_frame, it, "text2d " + pt(position, true) + " " + it.text + " " + num(alignment));
+    addText(m_frame, position, text, alignment, true);
 }
 
 MFrameContext::MFrameContext() = default;

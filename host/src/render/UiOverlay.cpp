@@ -2,7 +2,12 @@
 // event. 2D items are in port pixels (y up) and lie over everything; 3D items go through the
 // camera, depth-tested against the scene unless drawn in X-ray.
 #include <cmath>
+#include <map>
 
+#include <maya/MDagPath.h>
+#include <maya/MPxGeometryOverride.h>
+
+#include "core/HostState.h"
 #include "render/FrameDriver.h"
 #include "ui/UiState.h"
 
@@ -119,15 +124,54 @@ void textBar(Rasterizer& rz, double x, double y, const UiItem& it, const float c
     rz.line2d(x0, y, x0 + len, y, c, 2.0f);
 }
 
+// What each shape's geometry override drew in its addUIDrawables, by path, from its last update.
+std::map<std::string, UiFrame>& shapeUiFrames()
+{
+    static std::map<std::string, UiFrame> f;
+    return f;
+}
+
+void addUIDrawables(MHWRender::MPxGeometryOverride& override, const MDagPath& path)
+{
+    UiFrame& frame = shapeUiFrames()[path.fullPathName().asChar()];
+    frame = UiFrame();
+    UiDrawAccess::FrameContext context;
+    auto mgr = UiDrawAccess::make(&frame);
+    override.addUIDrawables(path, *mgr, context);
+}
+
+struct InstallUiDrawables
+{
+    InstallUiDrawables()
+    {
+        setUIDrawablesHook(addUIDrawables);
+        addResetHook("render.uiDrawables", [] {
+            shapeUiFrames().clear();
+            setUIDrawablesHook(addUIDrawables);  // a test may have put in its own
+        });
+    }
+} installUiDrawables;
+
 } // namespace
+
+const UiFrame* shapeUiFrame(const std::string& pathName)
+{
+    auto it = shapeUiFrames().find(pathName);
+    return it == shapeUiFrames().end() ? nullptr : &it->second;
+}
 
 void drawUiOverlay(Rasterizer& rz, int, int)
 {
-    const UiEventRecord* rec = currentUiRecord();
-    if (!rec) return;
+    std::vector<const UiFrame*> frames;
+    for (const auto& f : shapeUiFrames()) frames.push_back(&f.second);
+    if (const UiEventRecord* rec = currentUiRecord())
+    {
+        frames.push_back(&rec->frame);
+        frames.push_back(&rec->feedback);
+    }
     // 3D items first; 2D items lie over them, as screen-space drawing does.
     for (bool pass2d : {false, true})
-    for (const UiFrame* frame : {&rec->frame, &rec->feedback})
+    for (const UiFrame* frame : frames)
     for (const UiItem& it : frame->items)
     {
         if (it.is2d != pass2d) continue;

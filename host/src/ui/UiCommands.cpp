@@ -138,10 +138,21 @@ MStatus getPanelCmd(BuiltinCall& call)
     return fail("getPanel", "Give -withFocus or -typeOf.");
 }
 
-NodeImpl* transformOf(NodeImpl* shape)
+// The view camera's transform, as modelEditor -q -camera names it.
+MelResult viewCameraName()
 {
+    NodeImpl* shape = ui::viewCamera();
     auto p = shape ? shape->parent.lock() : nullptr;
-    return p ? p.get() : shape;
+    NodeImpl* t = p ? p.get() : shape;
+    return str(t ? t->name : "");
+}
+
+MStatus lookThrough(const char* cmd, const MArgDatabase& db, const char* flag)
+{
+    MString cam;
+    db.getFlagArgument(flag, 0, cam);
+    if (!ui::setViewCamera(cam.asChar())) return fail(cmd, std::string("Camera '") + cam.asChar() + "' not found.");
+    return MS::kSuccess;
 }
 
 // modelEditor -q -camera panel: the camera's transform; modelEditor -e -camera cam panel.
@@ -159,14 +170,10 @@ MStatus modelEditorCmd(BuiltinCall& call)
     if (!db.isFlagSet("-cam")) return MS::kSuccess;
     if (db.isQuery())
     {
-        NodeImpl* cam = transformOf(ui::viewCamera());
-        call.result = str(cam ? cam->name : "");
+        call.result = viewCameraName();
         return MS::kSuccess;
     }
-    MString cam;
-    db.getFlagArgument("-cam", 0, cam);
-    if (!ui::setViewCamera(cam.asChar())) return fail("modelEditor", std::string("Camera '") + cam.asChar() + "' not found.");
-    return MS::kSuccess;
+    return lookThrough("modelEditor", db, "-cam");
 }
 
 // camera [-n name] [-focalLength mm] [-horizontalFieldOfView degrees] [-orthographic bool]
@@ -238,10 +245,7 @@ MStatus hostViewCmd(BuiltinCall& call)
             call.result = r;
         }
         else if (db.isFlagSet("-c"))
-        {
-            NodeImpl* cam = transformOf(ui::viewCamera());
-            call.result = str(cam ? cam->name : "");
-        }
+            call.result = viewCameraName();
         return MS::kSuccess;
     }
     if (db.isFlagSet("-s"))
@@ -252,12 +256,7 @@ MStatus hostViewCmd(BuiltinCall& call)
         if (!ui::setPortSize(w, h)) return fail("hostView", "The port size must be between 1 and 16384 pixels.");
         journal("hostView size " + std::to_string(w) + " " + std::to_string(h));
     }
-    if (db.isFlagSet("-c"))
-    {
-        MString cam;
-        db.getFlagArgument("-c", 0, cam);
-        if (!ui::setViewCamera(cam.asChar())) return fail("hostView", std::string("Camera '") + cam.asChar() + "' not found.");
-    }
+    if (db.isFlagSet("-c")) return lookThrough("hostView", db, "-c");
     return MS::kSuccess;
 }
 

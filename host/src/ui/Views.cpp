@@ -5,6 +5,9 @@
 
 #include "core/HostState.h"
 #include "dg/Dg.h"
+#include "ui/QtHost.h"
+
+#include <QtWidgets/QWidget>
 
 namespace hostimpl {
 namespace ui {
@@ -84,6 +87,7 @@ bool setPortSize(int width, int height)
     if (width < 1 || height < 1 || width > 16384 || height > 16384) return false;
     state().width = width;
     state().height = height;
+    if (QWidget* w = viewWidget()) w->resize(width, height);
     return true;
 }
 
