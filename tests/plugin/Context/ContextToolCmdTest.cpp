@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <maya/MArgList.h>
+#include <maya/MEvent.h>
+#include <maya/MFnPlugin.h>
+#include <maya/MFrameContext.h>
 #include <maya/MGlobal.h>
+#include <maya/MPxContext.h>
+#include <maya/MPxContextCommand.h>
+#include <maya/MUIDrawManager.h>
 
 #include <string>
 #include <vector>
@@ -159,6 +165,72 @@ TEST_F(ContextToolCmdTest, EraseStrokeUndoRestoresOffsetsAndTweaks)
     expectNear(floats(offsetPlug(0, 0)), erasedA);
     EXPECT_EQ(tweak(0, 0, 4), (std::vector<float>{0, 0, 0}));
     ASSERT_TRUE(state.finishSculpting());
+}
+
+// A context that ends each stroke as the sculpt tool does: a new tool command from the context,
+// filled with the stroke's records, applied and finalized.
+class StrokeContext : public MPxContext
+{
+public:
+    using MPxContext::doPress;
+    using MPxContext::doRelease;
+    MStatus doPress(MEvent&, MHWRender::MUIDrawManager&, const MHWRender::MFrameContext&) override
+    {
+        return MS::kSuccess;
+    }
+    MStatus doRelease(MEvent&, MHWRender::MUIDrawManager&, const MHWRender::MFrameContext&) override
+    {
+        auto* command = dynamic_cast<ContextToolCmd*>(_newToolCommand());
+        if (!command) return MS::kFailure;
+        command->m_commandData = records;
+        MStatus status = command->redoIt();
+        if (status) status = command->finalize();
+        return status;
+    }
+    static std::vector<ContextToolCmd::CommandData> records;
+};
+std::vector<ContextToolCmd::CommandData> StrokeContext::records;
+
+class StrokeContextCmd : public MPxContextCommand
+{
+public:
+    static void* creator() { return new StrokeContextCmd; }
+    MPxContext* makeObj() override { return new StrokeContext; }
+};
+
+// Mouse strokes through a context whose tool command is the stroke command.
+TEST_F(ContextToolCmdTest, StrokesThroughTheContextsToolCommand)
+{
+    MObject none;
+    MFnPlugin plugin(none, "Test", "1.0");
+    ASSERT_TRUE(plugin.registerContextCommand("strokeCtx", StrokeContextCmd::creator, ContextToolCmd::name,
+                                              ContextToolCmd::creator));
+    struct Forget
+    {
+        ~Forget() { StrokeContext::records.clear(); }
+    } forget;  // no plug outlives the scene, whatever fails below
+    StrokeContext::records = {{offsetPlug(0, 0), deltaA}, {offsetPlug(0, 1), deltaB}};
+    ASSERT_TRUE(hosttest::mel("strokeCtx s; setToolTo s;"));
+    ASSERT_TRUE(hosttest::mouseStroke(100, 100, 200, 120, 4));
+    ASSERT_TRUE(hosttest::mouseStroke(300, 100, 320, 120, 2));
+    EXPECT_EQ(hosttest::journal("toolCommand"), std::vector<std::string>(2, "toolCommand tovrikCtxToolCmd"));
+
+    Points twiceA = offsetA, twiceB = offsetB;
+    for (size_t i = 0; i < 27; ++i)
+    {
+        twiceA[i] += 2 * deltaA[i];
+        twiceB[i] += 2 * deltaB[i];
+    }
+    expectNear(floats(offsetPlug(0, 0)), twiceA);
+    expectNear(floats(offsetPlug(0, 1)), twiceB);
+    ASSERT_TRUE(hosttest::mel("undo; undo;"));
+    expectNear(floats(offsetPlug(0, 0)), offsetA);
+    expectNear(floats(offsetPlug(0, 1)), offsetB);
+
+    // Run by name (a replayed journal) the command has no records.
+    hosttest::clearRecords();
+    EXPECT_FALSE(hosttest::mel("tovrikCtxToolCmd;"));
+    EXPECT_EQ(hosttest::errors(), std::vector<std::string>{"[ContextToolCmd] command data is empty."});
 }
 
 } // namespace

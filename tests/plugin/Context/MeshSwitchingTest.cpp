@@ -240,6 +240,21 @@ TEST_F(MeshSwitchingTest, FinishGoesOnPastAFailingMesh)
     EXPECT_EQ(state.m_tvMeshes.length(), 0u);
 }
 
+// A mesh deleted while sculpting (with its transform and the shape under it) is reported; the
+// other mesh comes back and its shape goes.
+TEST_F(MeshSwitchingTest, FinishGoesOnPastADeletedMesh)
+{
+    makeScene({"a", "b"});
+    ASSERT_TRUE(state.initSculpt(m_deformerName));
+    ASSERT_TRUE(MGlobal::executeCommand("delete a"));
+    hosttest::clearRecords();
+    EXPECT_FALSE(state.finishSculpting());
+    EXPECT_FALSE(hosttest::statusReports().empty());
+    EXPECT_TRUE(visible("bShape"));
+    EXPECT_TRUE(nodesOfType("tvMesh").empty());
+    EXPECT_EQ(state.m_tvMeshes.length(), 0u);
+}
+
 TEST_F(MeshSwitchingTest, OperationsMoveEveryShapeAndRefuseUnknownTexts)
 {
     makeScene({"a", "b"});

@@ -16,7 +16,6 @@
 #include "Context/Tools/Tool.h"
 #include "SculptScene.h"
 #include "Utils/EigenUtils.h"
-#include "render/FrameDriver.h"
 #include "render/Rasterizer.h"
 
 using tovrik::EigenUtils;
@@ -35,9 +34,10 @@ std::string readFile(const std::string& path)
 
 bool isBackground(const float* rgb)
 {
-    return std::fabs(rgb[0] - hostimpl::render::kBackground) < 1e-3f &&
-           std::fabs(rgb[1] - hostimpl::render::kBackground) < 1e-3f &&
-           std::fabs(rgb[2] - hostimpl::render::kBackground) < 1e-3f;
+    // The picture is 8-bit: the background grey to within one step.
+    for (int c = 0; c < 3; ++c)
+        if (std::fabs(rgb[c] - hostimpl::render::kBackground) > 1.0f / 255.0f) return false;
+    return true;
 }
 
 class SculptPickSceneTest : public sculpttest::SculptSceneTest
@@ -102,14 +102,13 @@ TEST_F(SculptPickSceneTest, SculptStateMadePickedAndRendered)
     ASSERT_TRUE(command->redoIt());
     ASSERT_TRUE(command->finalize());
 
-    // The rest of the script renders the scene; the view's picture has the surface under the
+    // The rest of the script renders the view into sculpt_pick.png: the surface is under the
     // picked pixel and the background in a far corner.
     ASSERT_TRUE(hosttest::mel(script.substr(split + marker.size()))) << testing::PrintToString(hosttest::errors());
-    const hostimpl::render::Image image = hostimpl::render::renderView(hostimpl::render::DisplayMode::Shaded);
+    hostimpl::render::Image image;
+    ASSERT_TRUE(hostimpl::render::readPng("sculpt_pick.png", image));
     ASSERT_EQ(image.width, 800);
     ASSERT_EQ(image.height, 600);
-    std::string error;
-    EXPECT_TRUE(hostimpl::render::writePng("sculpt_pick_view.png", image, &error)) << error;
     EXPECT_FALSE(isBackground(image.pixel(px, image.height - 1 - py)));
     EXPECT_TRUE(isBackground(image.pixel(5, 5)));
     ASSERT_TRUE(state.finishSculpting());

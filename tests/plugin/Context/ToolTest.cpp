@@ -6,7 +6,6 @@
 
 #include "Context/Tools/Tool.h"
 #include "HostTesting.h"
-#include "ui/UiState.h"
 
 namespace {
 
@@ -44,17 +43,15 @@ class ToolDefaultsTest : public hosttest::HostTest
 TEST_F(ToolDefaultsTest, ReleasePointerMoveAndFeedbackDefaultToSuccessAndChangeNothing)
 {
     PressDragTool tool;
-    MEvent event;
-    hostimpl::UiFrame frame;
-    auto drawManager = hostimpl::UiDrawAccess::make(&frame);
-    const hostimpl::UiDrawAccess::FrameContext context;
-    EXPECT_TRUE(tool.doRelease(event, *drawManager, context));
-    EXPECT_TRUE(tool.doPtrMoved(event, *drawManager, context));
-    EXPECT_TRUE(tool.drawFeedback(*drawManager, context));
+    MEvent event = hosttest::makeEvent(400, 300);
+    hosttest::UiDrawRecorder recorder;
+    EXPECT_TRUE(tool.doRelease(event, recorder.drawManager(), recorder.frameContext()));
+    EXPECT_TRUE(tool.doPtrMoved(event, recorder.drawManager(), recorder.frameContext()));
+    EXPECT_TRUE(tool.drawFeedback(recorder.drawManager(), recorder.frameContext()));
     EXPECT_EQ(tool.presses, 0);
     EXPECT_EQ(tool.drags, 0);
-    EXPECT_TRUE(frame.calls.empty());
-    EXPECT_TRUE(frame.items.empty());
+    EXPECT_TRUE(recorder.frame().calls.empty());
+    EXPECT_TRUE(recorder.frame().items.empty());
     EXPECT_EQ(tovrik::Tool::m_radius2d, 50);
     EXPECT_EQ(tovrik::Tool::m_intensity, 1.0f);
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
+#include <maya/MPlug.h>
+#include <maya/MSelectionList.h>
+#include <maya/MStringArray.h>
 
 #include <QtCore/QByteArray>
 
@@ -8,8 +12,6 @@
 #include <string>
 
 #include "HostTesting.h"
-#include "ui/QtHost.h"
-#include "ui/Views.h"
 #include "Utils/EigenUtils.h"
 #include "Utils/Utils.h"
 
@@ -26,7 +28,7 @@ protected:
     void SetUp() override
     {
         HostTest::SetUp();
-        ASSERT_TRUE(hostimpl::ui::setPortSize(800, 600));
+        ASSERT_TRUE(hosttest::setPortSize(800, 600));
         ASSERT_TRUE(MGlobal::executeCommand("setAttr persp.translate 0 0 10"));
         ASSERT_TRUE(MGlobal::executeCommand("setAttr persp.rotate 0 0 0"));
     }
@@ -53,7 +55,7 @@ TEST_F(ViewUtilsTest, PixelRayGoesThroughThePixel)
 // Without a view the ray's outputs stay, the radius is 0 and projections fail with a report.
 TEST_F(ViewUtilsTest, NoActiveView)
 {
-    hostimpl::ui::setBatchMode(true);
+    hosttest::setBatchMode(true);
     Eigen::Vector3f origin(1, 2, 3), direction(4, 5, 6);
     EigenUtils::viewToWorld(400, 300, origin, direction);
     EXPECT_EQ(origin, Eigen::Vector3f(1, 2, 3));
@@ -134,9 +136,9 @@ TEST_F(ViewUtilsTest, ModelViewProjectionMatchesTheView)
 
 TEST_F(ViewUtilsTest, PixelRatioOfTheMainWindow)
 {
-    hostimpl::ui::setBatchMode(true);
+    hosttest::setBatchMode(true);
     EXPECT_EQ(Utils::pixelRatio(), 1.0f);
-    hostimpl::ui::setBatchMode(false);
+    hosttest::setBatchMode(false);
     EXPECT_EQ(Utils::pixelRatio(), 1.0f);
 
     // Qt reads its scale setting when the application is made: a fresh host makes a new one.
@@ -149,6 +151,31 @@ TEST_F(ViewUtilsTest, PixelRatioOfTheMainWindow)
     else
         qputenv("QT_SCALE_FACTOR", before);
     hosttest::HostTest::SetUp();
+}
+
+Eigen::Vector3d tumblePivot(const char* cameraShape)
+{
+    MSelectionList list;
+    MObject node;
+    if (!list.add(cameraShape) || !list.getDependNode(0, node)) return Eigen::Vector3d::Constant(-99);
+    const MPlug pivot = MFnDependencyNode(node).findPlug("tumblePivot", true);
+    return {pivot.child(0).asDouble(), pivot.child(1).asDouble(), pivot.child(2).asDouble()};
+}
+
+// The MEL line sets the tumble pivot of the camera the focused model panel looks through.
+TEST_F(ViewUtilsTest, CameraInterestIsTheViewCamerasTumblePivot)
+{
+    ASSERT_TRUE(Utils::setCameraInterest(Eigen::Vector3f(1.5f, -2.0f, 0.25f)));
+    EXPECT_TRUE(tumblePivot("perspShape").isApprox(Eigen::Vector3d(1.5, -2.0, 0.25))) << tumblePivot("perspShape");
+
+    MStringArray made;
+    ASSERT_TRUE(MGlobal::executeCommand("camera -n side", made));
+    ASSERT_EQ(made.length(), 2u);
+    ASSERT_TRUE(hosttest::setViewCamera(made[0].asChar()));
+    ASSERT_TRUE(Utils::setCameraInterest(Eigen::Vector3f(0.0f, 3.0f, 0.0f)));
+    EXPECT_TRUE(tumblePivot(made[1].asChar()).isApprox(Eigen::Vector3d(0, 3, 0)));
+    EXPECT_TRUE(tumblePivot("perspShape").isApprox(Eigen::Vector3d(1.5, -2.0, 0.25)));
+    EXPECT_TRUE(hosttest::errors().empty());
 }
 
 } // namespace
