@@ -1,6 +1,5 @@
 #include "Context/Context.h"
 
-#include <maya/M3dView.h>
 #include <maya/MCursor.h>
 #include <maya/MEvent.h>
 #include <maya/MGlobal.h>
@@ -14,19 +13,10 @@
 #include "Context/Tools/ShowHideTool/ShowHideTool.h"
 #include "Context/Tools/SubdivisionTool/SubdivisionTool.h"
 #include "Context/Tools/Tool.h"
+#include "Context/ViewRefresh.h"
 #include "Utils/Status.h"
 
 namespace tovrik {
-
-namespace {
-
-void refreshAllViews()
-{
-    M3dView view = M3dView::active3dView();
-    view.refresh(true, true);
-}
-
-} // namespace
 
 Context::Context()
 {

@@ -26,6 +26,17 @@ const char* const kSymmetryFlagLong = "-symmetry";
 const char* const kOperationFlag = "-o";
 const char* const kOperationFlagLong = "-operation";
 
+// Argument 0 of a flag, when the flag is given; a failed read is reported with the flag's text.
+template <typename T>
+MStatus readFlag(const MArgParser& parser, const char* flag, const char* failure, T& value, bool& given)
+{
+    given = parser.isFlagSet(flag);
+    if (!given) return MS::kSuccess;
+    const MStatus status = parser.getFlagArgument(flag, 0, value);
+    if (!status) status.perror(failure);
+    return status;
+}
+
 } // namespace
 
 ContextCmd::ContextCmd() : m_context(nullptr) {}
@@ -55,63 +66,43 @@ MStatus ContextCmd::appendSyntax()
 
 MStatus ContextCmd::doEditFlags()
 {
-    MArgParser argParser = _parser();
+    const MArgParser argParser = _parser();
+    // Flags are handled in this order; a flag whose argument cannot be read ends the edit there,
+    // the flags before it applied and nothing posted.
     bool anyFlag = false;
-    MStatus status;
+    bool given = false;
 
-    if (argParser.isFlagSet(kDeformerFlag))
-    {
-        MString deformer;
-        status = argParser.getFlagArgument(kDeformerFlag, 0, deformer);
-        if (!status)
-        {
-            status.perror("mesh flag parsing failed.");
-            return status;
-        }
-        if (m_context) m_context->setDeformerName(deformer);
-        anyFlag = true;
-    }
+    MString deformer;
+    MStatus status = readFlag(argParser, kDeformerFlag, "mesh flag parsing failed.", deformer, given);
+    if (!status) return status;
+    if (given && m_context) m_context->setDeformerName(deformer);
+    anyFlag = anyFlag || given;
 
-    if (argParser.isFlagSet(kBrushFlag))
+    MString brush;
+    status = readFlag(argParser, kBrushFlag, "brush flag parsing failed.", brush, given);
+    if (!status) return status;
+    if (given)
     {
-        MString brush;
-        status = argParser.getFlagArgument(kBrushFlag, 0, brush);
-        if (!status)
-        {
-            status.perror("brush flag parsing failed.");
-            return status;
-        }
         if (m_context) m_context->getSculptTool().m_brushName = brush;
         MGlobal::setOptionVarValue("tvActiveBrush", brush);
-        anyFlag = true;
     }
+    anyFlag = anyFlag || given;
 
-    if (argParser.isFlagSet(kSymmetryFlag))
+    bool symmetry = false;
+    status = readFlag(argParser, kSymmetryFlag, "brush symmetry flag parsing failed.", symmetry, given);
+    if (!status) return status;
+    if (given)
     {
-        bool symmetry = false;
-        status = argParser.getFlagArgument(kSymmetryFlag, 0, symmetry);
-        if (!status)
-        {
-            status.perror("brush symmetry flag parsing failed.");
-            return status;
-        }
         Tool::m_symmetry = symmetry;
         MGlobal::setOptionVarValue("tvSymmetryEnabled", symmetry ? 1 : 0);
-        anyFlag = true;
     }
+    anyFlag = anyFlag || given;
 
-    if (argParser.isFlagSet(kOperationFlag))
-    {
-        MString operation;
-        status = argParser.getFlagArgument(kOperationFlag, 0, operation);
-        if (!status)
-        {
-            status.perror("operation flag parsing failed.");
-            return status;
-        }
-        if (m_context) m_context->applyOperation(operation);
-        anyFlag = true;
-    }
+    MString operation;
+    status = readFlag(argParser, kOperationFlag, "operation flag parsing failed.", operation, given);
+    if (!status) return status;
+    if (given && m_context) m_context->applyOperation(operation);
+    anyFlag = anyFlag || given;
 
     if (anyFlag && MUserEventMessage::isUserEvent(kContextChangedEvent))
         MUserEventMessage::postUserEvent(kContextChangedEvent);

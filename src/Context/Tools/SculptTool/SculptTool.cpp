@@ -1,6 +1,5 @@
 #include "Context/Tools/SculptTool/SculptTool.h"
 
-#include <maya/M3dView.h>
 #include <maya/MColor.h>
 #include <maya/MEvent.h>
 #include <maya/MGlobal.h>
@@ -13,6 +12,7 @@
 #include "Context/Context.h"
 #include "Context/ContextToolCmd.h"
 #include "Context/MeshSwitching.h"
+#include "Context/ViewRefresh.h"
 #include "Context/Tools/SculptTool/Brushes/ClayBrush.h"
 #include "Context/Tools/SculptTool/Brushes/CloneBrush.h"
 #include "Context/Tools/SculptTool/Brushes/CreaseBrush.h"
@@ -49,10 +49,17 @@ bool followsPointer(const MString& name)
     return name == "move" || name == "vector";
 }
 
-void refreshActiveView()
+// The current level of a record's sculpt mesh; a record without one fails the event.
+MStatus currentLevel(TvMeshInfo& info, std::shared_ptr<Mesh>& level)
 {
-    M3dView view = M3dView::active3dView();
-    view.refresh(false, false);
+    const std::shared_ptr<MultiMesh> multiMesh = info.getMultiMesh();
+    if (!multiMesh)
+    {
+        MGlobal::displayError("SculptTool: No MultiMesh found.");
+        return MS::kFailure;
+    }
+    level = multiMesh->getCurrentLevel();
+    return level ? MS::kSuccess : MS::kFailure;
 }
 
 } // namespace
@@ -100,14 +107,8 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
     // The pick and every sphere query of the stroke use an index of the points at the press.
     for (TvMeshInfo& info : m_meshInfos)
     {
-        const std::shared_ptr<MultiMesh> multiMesh = info.getMultiMesh();
-        if (!multiMesh)
-        {
-            MGlobal::displayError("SculptTool: No MultiMesh found.");
-            return MS::kFailure;
-        }
-        const std::shared_ptr<Mesh> level = multiMesh->getCurrentLevel();
-        if (!level) return MS::kFailure;
+        std::shared_ptr<Mesh> level;
+        if (!currentLevel(info, level)) return MS::kFailure;
         level->rebuildAccel();
     }
 
@@ -225,14 +226,8 @@ MStatus SculptTool::doDrag(MEvent& event, MHWRender::MUIDrawManager& drawManager
 
     for (TvMeshInfo& info : m_meshInfos)
     {
-        const std::shared_ptr<MultiMesh> multiMesh = info.getMultiMesh();
-        if (!multiMesh)
-        {
-            MGlobal::displayError("SculptTool: No MultiMesh found.");
-            return MS::kFailure;
-        }
-        const std::shared_ptr<Mesh> level = multiMesh->getCurrentLevel();
-        if (!level) return MS::kFailure;
+        std::shared_ptr<Mesh> level;
+        if (!currentLevel(info, level)) return MS::kFailure;
 
         for (BrushInfo& entry : m_brushes)
         {

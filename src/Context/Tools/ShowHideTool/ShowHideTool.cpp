@@ -1,6 +1,5 @@
 #include "Context/Tools/ShowHideTool/ShowHideTool.h"
 
-#include <maya/M3dView.h>
 #include <maya/MColor.h>
 #include <maya/MEvent.h>
 #include <maya/MPoint.h>
@@ -17,6 +16,7 @@
 #include "Context/Context.h"
 #include "Context/MeshSwitching.h"
 #include "Context/TvMeshInfo.h"
+#include "Context/ViewRefresh.h"
 #include "Mesh/Mesh.h"
 #include "Mesh/MultiMesh/MultiMesh.h"
 #include "Utils/EigenUtils.h"
@@ -26,12 +26,6 @@
 namespace tovrik {
 
 namespace {
-
-void refreshActiveView()
-{
-    M3dView view = M3dView::active3dView();
-    view.refresh(false, false);
-}
 
 void showAll(std::vector<TvMeshInfo>& meshInfos)
 {

@@ -1,6 +1,5 @@
 #include "Context/Tools/SubdivisionTool/SubdivisionTool.h"
 
-#include <maya/M3dView.h>
 #include <maya/MColor.h>
 #include <maya/MEvent.h>
 #include <maya/MGlobal.h>
@@ -12,18 +11,11 @@
 
 #include "Context/Context.h"
 #include "Context/TvMeshInfo.h"
+#include "Context/ViewRefresh.h"
 #include "Mesh/MultiMesh/MultiMesh.h"
 #include "Utils/Status.h"
 
 namespace tovrik {
-
-namespace {
-void refreshActiveView()
-{
-    M3dView view = M3dView::active3dView();
-    view.refresh(false, false);
-}
-} // namespace
 
 SubdivisionTool::SubdivisionTool(Context* context) : m_context(context) {}
 
