@@ -157,3 +157,42 @@ TEST_F(StrokeTest, UnknownBrushNameStrokesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The vector brush's drag draws the last stamp's frame: its three axes from the press point and
+// the square its first two span.
+TEST_F(StrokeTest, VectorDragDrawsTheStampFrame)
+{
+    ASSERT_TRUE(edit("-b vector"));
+    const MPoint a = pixelOf(0, 0, 0), b = pixelOf(1, 0, 0);
+    ASSERT_TRUE(press(short(a.x), short(a.y)));
+    ASSERT_TRUE(drag(short(b.x), short(b.y)));
+    ASSERT_FALSE(hostimpl::uiRecords().empty());
+    const hostimpl::UiFrame& frame = hostimpl::uiRecords().back().frame;
+    EXPECT_TRUE(frame.problems.empty());
+    std::vector<const hostimpl::UiItem*> lines, squares;
+    for (const auto& item : frame.items)
+    {
+        if (item.kind == hostimpl::UiItem::Line) lines.push_back(&item);
+        if (item.kind == hostimpl::UiItem::Mesh) squares.push_back(&item);
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(squares.size(), 1u);
+    EXPECT_EQ(squares[0]->primitive, MHWRender::MUIDrawManager::kClosedLine);
+    EXPECT_EQ(squares[0]->points.size(), 4u);
+    const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(lines[i]->xray);
+        EXPECT_FLOAT_EQ(lines[i]->color.r, colours[i][0]);
+        EXPECT_FLOAT_EQ(lines[i]->color.g, colours[i][1]);
+        EXPECT_FLOAT_EQ(lines[i]->color.b, colours[i][2]);
+        // From the press point on the grid, each axis as long as the pointer's way on the plane.
+        EXPECT_NEAR(lines[i]->points[0].distanceTo(MPoint(0, 0, 0)), 0.0, 0.02);
+        EXPECT_NEAR(lines[i]->points[0].distanceTo(lines[i]->points[1]), 1.0, 0.03);
+    }
+    ASSERT_TRUE(release(short(b.x), short(b.y)));
+}
+
+} // namespace
