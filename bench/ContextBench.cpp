@@ -96,32 +96,47 @@ Rig& bigRig()
 
 } // namespace
 
+// The floor: a scene of one triangle geometry over the level's own arrays, built and released.
+static void rawEmbreeBuild(const std::vector<float>& p, const std::vector<unsigned int>& t)
+{
+    RTCDevice device = EmbreeAccel::device();
+    RTCScene scene = rtcNewScene(device);
+    RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+    auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                                          3 * sizeof(float), p.size() / 3));
+    auto* i = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                                             3 * sizeof(unsigned), t.size() / 3));
+    std::copy(p.begin(), p.end(), v);
+    std::copy(t.begin(), t.end(), i);
+    rtcCommitGeometry(geometry);
+    rtcAttachGeometry(scene, geometry);
+    rtcReleaseGeometry(geometry);
+    rtcCommitScene(scene);
+    rtcReleaseScene(scene);
+}
+
+// Argument 1: each build follows a stroke's release (the layer written, the rig evaluated), as
+// a press does.
 static void BM_RawEmbreeBuild(benchmark::State& state)
 {
-    Mesh& level = bigRig().level();
-    const std::vector<float>& p = level.activePoints();
-    const std::vector<unsigned int>& t = level.m_triangles;
-    RTCDevice device = EmbreeAccel::device();
+    Rig& rig = bigRig();
+    Mesh& level = rig.level();
     for (auto _ : state)
     {
-        RTCScene scene = rtcNewScene(device);
-        RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                              3 * sizeof(float), p.size() / 3));
-        auto* i = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                                                 3 * sizeof(unsigned), t.size() / 3));
-        std::copy(p.begin(), p.end(), v);
-        std::copy(t.begin(), t.end(), i);
-        rtcCommitGeometry(geometry);
-        rtcAttachGeometry(scene, geometry);
-        rtcReleaseGeometry(geometry);
-        rtcCommitScene(scene);
-        rtcReleaseScene(scene);
+        if (state.range(0))
+        {
+            state.PauseTiming();
+            hosttest::mousePress(400, 300);
+            hosttest::mouseRelease(400, 300);
+            state.ResumeTiming();
+        }
+        rawEmbreeBuild(level.activePoints(), level.m_triangles);
     }
-    state.counters["triangles"] = double(t.size() / 3);
+    state.counters["triangles"] = double(level.m_triangles.size() / 3);
 }
-BENCHMARK(BM_RawEmbreeBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawEmbreeBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Each press follows the release of the previous one.
 static void BM_SculptPress(benchmark::State& state)
 {
     Rig& rig = bigRig();
@@ -135,6 +150,16 @@ static void BM_SculptPress(benchmark::State& state)
     state.counters["triangles"] = double(rig.level().m_triangles.size() / 3);
 }
 BENCHMARK(BM_SculptPress)->Unit(benchmark::kMillisecond);
+
+// Presses one after another (each press starts a new stroke and drops the last one's brushes).
+static void BM_SculptPressRepeated(benchmark::State& state)
+{
+    Rig& rig = bigRig();
+    for (auto _ : state) hosttest::mousePress(400, 300);
+    hosttest::mouseRelease(400, 300);
+    state.counters["triangles"] = double(rig.level().m_triangles.size() / 3);
+}
+BENCHMARK(BM_SculptPressRepeated)->Unit(benchmark::kMillisecond);
 
 // Ten stamps per event (15-pixel spacing over 152 pixels), pointer going back and forth.
 // Argument 1 hides the sculpt shape, which takes the stand-in host's redraw of it (Maya's
