@@ -10,6 +10,8 @@
 #include "Commands/MeshToLayerCmd/MeshToLayerCmd.h"
 #include "Commands/SetReferenceMeshCmd/SetReferenceMeshCmd.h"
 #include "Commands/TestCommand/TestCommand.h"
+#include "Context/ContextCmd.h"
+#include "Context/ContextToolCmd.h"
 #include "MeshNode/MeshNode.h"
 #include "MeshNode/MeshOverride.h"
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
@@ -122,6 +124,9 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
                                                                                tovrik::MeshNode::drawRegistrantId,
                                                                                tovrik::MeshOverride::Creator),
                      "registerGeometryOverrideCreator: tovrik::MeshOverride");
+    TV_REGISTER_STEP(plugin.registerContextCommand(tovrik::ContextCmd::name, tovrik::ContextCmd::creator,
+                                                   tovrik::ContextToolCmd::name, tovrik::ContextToolCmd::creator),
+                     "registerContextCommand: tovrik::ContextCmd");
 
     // The weights of the eyelid deformer are painted with Maya's own tools.
     MGlobal::executeCommand("makePaintable -attrType multiFloat -sm deformer tvEyelidDeformer weights;", false,
@@ -157,6 +162,8 @@ PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj)
     TV_REGISTER_STEP(MHWRender::MDrawRegistry::deregisterGeometryOverrideCreator(tovrik::MeshNode::drawDbClassification,
                                                                                  tovrik::MeshNode::drawRegistrantId),
                      "deregisterGeometryOverrideCreator: tovrik::MeshNode");
+    TV_REGISTER_STEP(plugin.deregisterContextCommand(tovrik::ContextCmd::name, tovrik::ContextToolCmd::name),
+                     "deregisterContextCommand: tovrik::ContextCmd");
 
     if (MUserEventMessage::isUserEvent(kContextChangedEvent))
         MUserEventMessage::deregisterUserEvent(kContextChangedEvent);

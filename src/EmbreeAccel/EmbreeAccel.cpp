@@ -49,7 +49,7 @@ void EmbreeAccel::reset()
     }
 }
 
-void EmbreeAccel::build(const PointMatrix& points, const std::vector<unsigned int>& triangles)
+void EmbreeAccel::build(const PointsRef& points, const std::vector<unsigned int>& triangles)
 {
     reset();
     RTCDevice dev = device();

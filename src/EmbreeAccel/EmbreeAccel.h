@@ -30,6 +30,9 @@ class EmbreeAccel
 {
 public:
     using PointMatrix = Eigen::Matrix<float, Eigen::Dynamic, 3>;
+    // Rows of points in any layout: a PointMatrix, or a view of a flat x, y, z array, which the
+    // build reads in place.
+    using PointsRef = Eigen::Ref<const PointMatrix, 0, Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>>;
 
     EmbreeAccel();
     ~EmbreeAccel();
@@ -42,7 +45,7 @@ public:
     void reset();
     // Replaces the scene by one over the rows of points and the triples of triangles. When
     // Embree cannot create or commit any part of it the index stays empty.
-    void build(const PointMatrix& points, const std::vector<unsigned int>& triangles);
+    void build(const PointsRef& points, const std::vector<unsigned int>& triangles);
     bool intersect(const Eigen::Vector3f& origin, const Eigen::Vector3f& direction, HitOut& out) const;
     void queryPrimsInSphere(const Eigen::Vector3f& center, float radius, std::vector<unsigned int>& out) const;
     // The same candidates in a buffer the index keeps, so that the query of every brush stamp

@@ -515,9 +515,8 @@ MPoint Mesh::getVertexPosition(unsigned int index) const
 void Mesh::buildAccel()
 {
     if (!m_accel) m_accel.reset(new EmbreeAccel());
-    const auto view = EigenUtils::asEigenConst(activePoints());
-    const EmbreeAccel::PointMatrix matrix = view;
-    m_accel->build(matrix, m_triangles);
+    // Read in place: a press rebuilds the index of a whole level.
+    m_accel->build(EigenUtils::asEigenConst(activePoints()), m_triangles);
 }
 
 void Mesh::rebuildAccel() { buildAccel(); }

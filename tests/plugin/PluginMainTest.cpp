@@ -85,6 +85,7 @@ const Step kLoadSteps[] = {
     {"MFnPlugin::registerShape", "tvMesh", "registerShape: tovrik::MeshNode"},
     {"MDrawRegistry::registerGeometryOverrideCreator", "drawdb/geometry/tvMesh",
      "registerGeometryOverrideCreator: tovrik::MeshOverride"},
+    {"MFnPlugin::registerContextCommand", "tovrikCtxCmd", "registerContextCommand: tovrik::ContextCmd"},
 };
 
 const Step kUnloadSteps[] = {
@@ -104,6 +105,7 @@ const Step kUnloadSteps[] = {
     {"MFnPlugin::deregisterNode", "tvMesh", "deregisterNode: tovrik::MeshNode"},
     {"MDrawRegistry::deregisterGeometryOverrideCreator", "drawdb/geometry/tvMesh",
      "deregisterGeometryOverrideCreator: tovrik::MeshNode"},
+    {"MFnPlugin::deregisterContextCommand", "tovrikCtxCmd", "deregisterContextCommand: tovrik::ContextCmd"},
 };
 
 std::string entry(const Step& step)

@@ -203,6 +203,8 @@ TEST_F(ContextToolCmdTest, StrokesThroughTheContextsToolCommand)
 {
     MObject none;
     MFnPlugin plugin(none, "Test", "1.0");
+    // The loaded plug-in has the tool command registered with its own context command.
+    ASSERT_TRUE(plugin.deregisterContextCommand("tovrikCtxCmd", ContextToolCmd::name));
     ASSERT_TRUE(plugin.registerContextCommand("strokeCtx", StrokeContextCmd::creator, ContextToolCmd::name,
                                               ContextToolCmd::creator));
     struct Forget

@@ -1,0 +1,407 @@
+#include "Context/Tools/SculptTool/SculptTool.h"
+
+#include <maya/MColor.h>
+#include <maya/MEvent.h>
+#include <maya/MGlobal.h>
+#include <maya/MPointArray.h>
+#include <maya/MPxToolCommand.h>
+#include <maya/MUIDrawManager.h>
+
+#include <cmath>
+
+#include "Context/Context.h"
+#include "Context/ContextToolCmd.h"
+#include "Context/MeshSwitching.h"
+#include "Context/ViewRefresh.h"
+#include "Context/Tools/SculptTool/Brushes/ClayBrush.h"
+#include "Context/Tools/SculptTool/Brushes/CloneBrush.h"
+#include "Context/Tools/SculptTool/Brushes/CreaseBrush.h"
+#include "Context/Tools/SculptTool/Brushes/EraseBrush.h"
+#include "Context/Tools/SculptTool/Brushes/InflateBrush.h"
+#include "Context/Tools/SculptTool/Brushes/MaskBrush.h"
+#include "Context/Tools/SculptTool/Brushes/MoveBrush.h"
+#include "Context/Tools/SculptTool/Brushes/SmoothBrush.h"
+#include "Context/Tools/SculptTool/Brushes/VectorBrush.h"
+#include "Context/Tools/SculptTool/Brushes/WrinkleBrush.h"
+#include "Mesh/Mesh.h"
+#include "Mesh/MultiMesh/MultiMesh.h"
+#include "Utils/EigenUtils.h"
+#include "Utils/Status.h"
+#include "Utils/Utils.h"
+
+namespace tovrik {
+
+namespace {
+
+const float kStampSpacing = 0.15f;
+
+template <typename V>
+V unitOrSelf(const V& v)
+{
+    const float n2 = v.squaredNorm();
+    return n2 > 0.0f ? V(v / std::sqrt(n2)) : v;
+}
+
+// The move and vector brushes follow the pointer itself: one stamp per event, and they read
+// neither the stamp's surface point nor its normal.
+bool followsPointer(const MString& name)
+{
+    return name == "move" || name == "vector";
+}
+
+// The current level of a record's sculpt mesh; a record without one fails the event.
+MStatus currentLevel(TvMeshInfo& info, std::shared_ptr<Mesh>& level)
+{
+    const std::shared_ptr<MultiMesh> multiMesh = info.getMultiMesh();
+    if (!multiMesh)
+    {
+        MGlobal::displayError("SculptTool: No MultiMesh found.");
+        return MS::kFailure;
+    }
+    level = multiMesh->getCurrentLevel();
+    return level ? MS::kSuccess : MS::kFailure;
+}
+
+} // namespace
+
+SculptTool::SculptTool(Context* context) : m_context(context) {}
+
+SculptTool::~SculptTool() = default;
+
+std::shared_ptr<Brush> SculptTool::getBrush(bool shiftHeld)
+{
+    if (shiftHeld) return std::make_shared<SmoothBrush>();
+    if (m_brushName == "move") return std::make_shared<MoveBrush>();
+    if (m_brushName == "inflate") return std::make_shared<InflateBrush>();
+    if (m_brushName == "crease") return std::make_shared<CreaseBrush>();
+    if (m_brushName == "clay") return std::make_shared<ClayBrush>();
+    if (m_brushName == "wrinkle") return std::make_shared<WrinkleBrush>();
+    if (m_brushName == "clone") return std::make_shared<CloneBrush>();
+    if (m_brushName == "mask") return std::make_shared<MaskBrush>();
+    if (m_brushName == "vector") return std::make_shared<VectorBrush>();
+    if (m_brushName == "erase") return std::make_shared<EraseBrush>();
+    MGlobal::displayError(MString("SculptTool: Unknown brush name: ") + m_brushName);
+    return nullptr;
+}
+
+MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHWRender::MFrameContext&)
+{
+    m_brushes.clear();
+    m_meshInfos.clear();
+
+    short x = 0;
+    short y = 0;
+    event.getPosition(x, y);
+    m_ctrlHeld = event.isModifierControl();
+    m_shiftHeld = event.isModifierShift();
+    m_eraseMode = m_brushName == "erase" && !m_shiftHeld;
+    m_lastScreenPos = Eigen::Vector2f(x, y);
+    m_pixelRatio = Utils::pixelRatio();
+
+    Eigen::Vector3f origin = Eigen::Vector3f::Zero();
+    Eigen::Vector3f direction = Eigen::Vector3f::Zero();
+    EigenUtils::viewToWorld(x, y, origin, direction);
+
+    TV_CHECK_MSTATUS_AND_RETURN_IT(m_context->getMeshSwitching().getMeshInfos(m_meshInfos));
+
+    // The pick and every sphere query of the stroke use an index of the points at the press.
+    for (TvMeshInfo& info : m_meshInfos)
+    {
+        std::shared_ptr<Mesh> level;
+        if (!currentLevel(info, level)) return MS::kFailure;
+        level->rebuildAccel();
+    }
+
+    if (MeshSwitching::hitMeshes(m_meshInfos, origin, direction, m_hitPoint, m_hitNormal) < 0)
+    {
+        m_meshInfos.clear();
+        return MS::kSuccess;
+    }
+
+    m_planePoint = m_hitPoint;
+    m_planeNormal = unitOrSelf(m_hitNormal);
+
+    if (!EigenUtils::worldToViewNormal(m_hitPoint, m_hitNormal, m_viewNormal))
+    {
+        MGlobal::displayError("SculptTool: Failed to convert world hit normal to view normal.");
+        return MS::kFailure;
+    }
+
+    Utils::setCameraInterest(m_hitPoint);
+    Tool::m_radius3d = EigenUtils::screenRadiusToWorld(x, y, Tool::m_radius2d, m_hitPoint);
+
+    for (std::size_t k = 0; k < m_meshInfos.size(); ++k)
+    {
+        TvMeshInfo& info = m_meshInfos[k];
+        const std::shared_ptr<Mesh> level = info.getMultiMesh()->getCurrentLevel();
+        const float scale = info.getScale();
+        const Eigen::Matrix4f world = info.getTransform();
+
+        SculptData press;
+        press.center = m_hitPoint;
+        press.normal = m_hitNormal;
+        press.rayOrigin = origin;
+        press.rayDirection = unitOrSelf(direction);
+        press.radius = Tool::m_radius3d / scale;
+        press.radius2d = Tool::m_radius2d;
+        press.intensity = Tool::m_intensity;
+        press.normalDragFactor = 0.0f;
+        press.invert = m_ctrlHeld;
+        press.brushFrame = Eigen::Matrix4f::Identity();
+        press.meshIndex = static_cast<std::int32_t>(k);
+
+        // The mirror side flips the mesh's local X axis.
+        std::vector<Eigen::Matrix4f> sides(1, Eigen::Matrix4f::Identity());
+        if (Tool::m_symmetry) sides.push_back(Eigen::Vector4f(-1.0f, 1.0f, 1.0f, 1.0f).asDiagonal());
+
+        const Eigen::Matrix4f worldInverse = world.inverse();
+        for (const Eigen::Matrix4f& side : sides)
+        {
+            BrushInfo entry;
+            entry.toLocal = side * worldInverse;
+            entry.brush = getBrush(m_shiftHeld);
+            if (!entry.brush) continue;
+            entry.brush->initStroke(level.get(), transformSculptData(press, entry.toLocal));
+            entry.scale = scale;
+            entry.meshIndex = static_cast<std::int32_t>(k);
+            m_brushes.push_back(entry);
+        }
+
+        // What the release measures the stroke against.
+        info.cachePoints(m_eraseMode ? TvMeshInfo::kOffsetPoints : TvMeshInfo::kMeshPoints);
+    }
+    return MS::kSuccess;
+}
+
+std::vector<SculptTool::pixel> SculptTool::stampPositions(const Eigen::Vector2f& from, const Eigen::Vector2f& delta,
+                                                          float spacing)
+{
+    std::vector<pixel> stamps;
+    const float distance = delta.norm();
+    // A zero radius gives a zero spacing: no stamps rather than an endless division.
+    if (!(spacing > 0.0f) || spacing >= distance) return stamps;
+    // Counted in whole stamps, so rounding along the way neither drops nor adds the last one.
+    const auto count = static_cast<std::size_t>(std::floor(distance / spacing));
+    stamps.reserve(count);
+    for (std::size_t i = 1; i <= count; ++i)
+    {
+        const Eigen::Vector2f q = from + delta * (static_cast<float>(i) / static_cast<float>(count));
+        stamps.push_back(pixel{q.x(), q.y()});
+    }
+    return stamps;
+}
+
+MStatus SculptTool::doDrag(MEvent& event, MHWRender::MUIDrawManager& drawManager, const MHWRender::MFrameContext&)
+{
+    if (m_brushes.empty()) return MS::kSuccess;
+
+    short x = 0;
+    short y = 0;
+    event.getPosition(x, y);
+    const Eigen::Vector2f p(x, y);
+    const Eigen::Vector2f d = p - m_lastScreenPos;
+    const float factor = unitOrSelf(d).dot(m_viewNormal);
+
+    std::vector<pixel> stamps;
+    if (followsPointer(m_brushName))
+    {
+        stamps.push_back(pixel{p.x(), p.y()});
+    }
+    else
+    {
+        stamps = stampPositions(m_lastScreenPos, d, static_cast<float>(Tool::m_radius2d) * kStampSpacing * m_pixelRatio);
+        if (stamps.empty()) return MS::kSuccess;
+        // Normals are recomputed for what this event's stamps touch.
+        for (TvMeshInfo& info : m_meshInfos)
+        {
+            const std::shared_ptr<MultiMesh> multiMesh = info.getMultiMesh();
+            if (!multiMesh) continue;
+            if (const std::shared_ptr<Mesh> level = multiMesh->getCurrentLevel()) level->m_changedVertices.clear();
+        }
+    }
+
+    m_lastScreenPos = p;
+    for (const pixel& stamp : stamps)
+        if (!makeStroke(stamp.x, stamp.y, factor)) break;
+
+    for (TvMeshInfo& info : m_meshInfos)
+    {
+        std::shared_ptr<Mesh> level;
+        if (!currentLevel(info, level)) return MS::kFailure;
+
+        for (BrushInfo& entry : m_brushes)
+        {
+            if (entry.brush->m_mesh != level.get() || entry.brush->getName() != "erase") continue;
+            auto* erase = static_cast<EraseBrush*>(entry.brush.get());
+            info.applyEraseMask(erase->m_mask);
+            erase->resetMask();
+        }
+        level->computeNormals(level->m_changedVertices);
+        info.setDirt(true, true, false);
+        if (m_brushName == "mask") info.setColorDirt();
+    }
+
+    refreshActiveView();
+    if (m_brushName == "vector") drawBrushMatrices(drawManager);
+    return MS::kSuccess;
+}
+
+bool SculptTool::makeStroke(float x, float y, float dragFactor)
+{
+    Eigen::Vector3f origin = Eigen::Vector3f::Zero();
+    Eigen::Vector3f direction = Eigen::Vector3f::Zero();
+    EigenUtils::viewToWorld(static_cast<short>(x), static_cast<short>(y), origin, direction);
+    const Eigen::Vector3f dir = unitOrSelf(direction);
+
+    const float denom = dir.dot(m_planeNormal);
+    const float t = std::fabs(denom) < 1e-6f ? 0.0f : (m_planePoint - origin).dot(m_planeNormal) / denom;
+    if (std::fabs(denom) < 1e-6f || t < 0.0f)
+    {
+        MGlobal::displayInfo("no intersection with plane");
+        return false;
+    }
+    const Eigen::Vector3f onPlane = origin + t * dir;
+    const Eigen::Vector3f v = onPlane - m_planePoint;
+    const float length = v.norm();
+    if (length < 1e-6f) return false;
+
+    // Anchored at the press point, Y from the pointer back to it, axes as long as that distance.
+    const Eigen::Vector3f w = -v / length;
+    const Eigen::Vector3f n = unitOrSelf(m_planeNormal);
+    const Eigen::Vector3f a = unitOrSelf(Eigen::Vector3f(w.cross(n)));
+    Eigen::Matrix4f frame = Eigen::Matrix4f::Zero();
+    frame.block<3, 1>(0, 0) = a * length;
+    frame.block<3, 1>(0, 1) = w * length;
+    frame.block<3, 1>(0, 2) = n * length;
+    frame.block<3, 1>(0, 3) = m_planePoint;
+    frame(3, 3) = 1.0f;
+    m_brushFrames.assign(1, frame);
+
+    Eigen::Vector3f surfacePoint = Eigen::Vector3f::Zero();
+    Eigen::Vector3f surfaceNormal = Eigen::Vector3f::Zero();
+    const bool onSurface = MeshSwitching::hitMeshes(m_meshInfos, origin, direction, surfacePoint, surfaceNormal) >= 0;
+
+    SculptData stamp;
+    stamp.center = surfacePoint;
+    stamp.normal = surfaceNormal;
+    stamp.rayOrigin = origin;
+    stamp.rayDirection = dir;
+    stamp.radius = Tool::m_radius3d;
+    stamp.radius2d = Tool::m_radius2d;
+    stamp.intensity = Tool::m_intensity;
+    stamp.normalDragFactor = dragFactor;
+    stamp.invert = m_ctrlHeld;
+    stamp.brushFrame = frame;
+    stamp.meshIndex = 0;
+
+    // Off the surface there is no stamp point: only the brushes that work from the ray and
+    // the frame take such a stamp; the others would apply their previous stamp again.
+    std::vector<bool> takesStamp(m_brushes.size(), true);
+    for (std::size_t i = 0; i < m_brushes.size(); ++i)
+    {
+        BrushInfo& entry = m_brushes[i];
+        if (!onSurface && !followsPointer(entry.brush->getName()))
+        {
+            takesStamp[i] = false;
+            continue;
+        }
+        SculptData local = transformSculptData(stamp, entry.toLocal);
+        local.meshIndex = entry.meshIndex;
+        local.radius = Tool::m_radius3d / entry.scale;
+        entry.brush->stroke(local);
+    }
+    // Every brush computes from the points before this stamp; only then are the deltas added.
+    for (std::size_t i = 0; i < m_brushes.size(); ++i)
+        if (takesStamp[i]) m_brushes[i].brush->applyStrokeDeltas();
+    return true;
+}
+
+MStatus SculptTool::doRelease(MEvent&, MHWRender::MUIDrawManager&, const MHWRender::MFrameContext&)
+{
+    if (m_brushes.empty()) return MS::kSuccess;
+
+    std::vector<ContextToolCmd::CommandData> records;
+    for (TvMeshInfo& info : m_meshInfos)
+    {
+        ContextToolCmd::CommandData record;
+        TV_CHECK_MSTATUS_AND_RETURN_IT(info.getSculptDeltas(record.deltas));
+        record.offsetPlug = info.m_offsetPlug;
+        if (m_eraseMode)
+        {
+            // The erase brush scaled the layer's tweaks as well: undo puts them back.
+            record.tweakPlug = info.m_tweakPlug;
+            TV_CHECK_MSTATUS_AND_RETURN_IT(info.getTweakChange(record.tweaksBefore, record.tweaksAfter));
+        }
+        if (const std::shared_ptr<MultiMesh> multiMesh = info.getMultiMesh()) multiMesh->subdivideDeltas(record.deltas);
+        records.push_back(std::move(record));
+    }
+    if (records.empty()) return MS::kSuccess;
+
+    auto* command = dynamic_cast<ContextToolCmd*>(m_context->_newToolCommand());
+    if (!command)
+    {
+        MGlobal::displayError("SculptTool: Could not create the stroke command.");
+        return MS::kFailure;
+    }
+    command->m_commandData = std::move(records);
+    // The erase brush has written its change into the layer already: the command only records it.
+    if (!m_eraseMode)
+    {
+        // A stroke that could not be written to the layer is not journalled: its undo would
+        // take back what was never applied.
+        const MStatus redone = command->redoIt();
+        if (!redone)
+        {
+            command->cancel();
+            redone.pAPIerror(TV_SOURCE_FILE(), __LINE__);
+            return redone;
+        }
+    }
+    command->finalize();
+    return MS::kSuccess;
+}
+
+MStatus SculptTool::doPtrMoved(MEvent&, MHWRender::MUIDrawManager&, const MHWRender::MFrameContext&)
+{
+    return MS::kSuccess;
+}
+
+void SculptTool::drawBrushMatrices(MHWRender::MUIDrawManager& drawManager)
+{
+    auto toPoint = [](const Eigen::Vector3f& v) { return MPoint(v.x(), v.y(), v.z()); };
+    drawManager.beginDrawInXray();
+    for (const Eigen::Matrix4f& frame : m_brushFrames)
+    {
+        const Eigen::Vector3f o = frame.block<3, 1>(0, 3);
+        const Eigen::Vector3f c0 = frame.block<3, 1>(0, 0);
+        const Eigen::Vector3f c1 = frame.block<3, 1>(0, 1);
+        const Eigen::Vector3f c2 = frame.block<3, 1>(0, 2);
+        drawManager.setLineWidth(2.0f);
+        drawManager.setColor(MColor(1.0f, 0.0f, 0.0f, 0.8f));
+        drawManager.line(toPoint(o), toPoint(o + c0));
+        drawManager.setColor(MColor(0.0f, 1.0f, 0.0f, 0.8f));
+        drawManager.line(toPoint(o), toPoint(o + c1));
+        drawManager.setColor(MColor(0.0f, 0.0f, 1.0f, 0.8f));
+        drawManager.line(toPoint(o), toPoint(o + c2));
+
+        MPointArray square;
+        square.append(toPoint(o - c0 - c1));
+        square.append(toPoint(o + c0 - c1));
+        square.append(toPoint(o + c0 + c1));
+        square.append(toPoint(o - c0 + c1));
+        drawManager.setColor(MColor(1.0f, 1.0f, 0.0f, 0.3f));
+        drawManager.mesh(MHWRender::MUIDrawManager::kClosedLine, square);
+    }
+    drawManager.endDrawInXray();
+}
+
+void SculptTool::drawSingleVertex(const MPoint& point, MHWRender::MUIDrawManager& drawManager)
+{
+    drawManager.beginDrawInXray();
+    drawManager.setColor(MColor(1.0f, 0.0f, 0.0f, 0.5f));
+    drawManager.setPointSize(5.0f);
+    drawManager.point(point);
+    drawManager.endDrawInXray();
+}
+
+} // namespace tovrik
