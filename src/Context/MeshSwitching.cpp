@@ -72,8 +72,11 @@ MStatus switchMesh(const MObject& mesh, MObjectArray& tvMeshes, std::vector<std:
 
     done.push_back(std::make_unique<MDGModifier>());
     MDGModifier& modifier = *done.back();
-    TV_CHECK_MSTATUS_AND_RETURN_IT(modifier.connect(outMesh, inputMesh));
+    // The output is set before the connection: setting it leaves it clean, and the connection
+    // then dirties it, so the shape's first draw loads the mesh instead of waiting for the rig
+    // to change.
     TV_CHECK_MSTATUS_AND_RETURN_IT(modifier.newPlugValueBool(dummyOutput, true));
+    TV_CHECK_MSTATUS_AND_RETURN_IT(modifier.connect(outMesh, inputMesh));
     TV_CHECK_MSTATUS_AND_RETURN_IT(modifier.newPlugValueBool(visibility, false));
     TV_CHECK_MSTATUS_AND_RETURN_IT(modifier.doIt());
 

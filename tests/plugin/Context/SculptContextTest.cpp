@@ -131,6 +131,22 @@ TEST_F(SculptContextTest, SetUpWithoutADeformerShowsTheErrorAndStaysActive)
     }
 }
 
+// Activation alone, with no change of the rig, gives the shape the mesh at its first frame,
+// so the first stroke lands.
+TEST_F(SculptContextTest, FirstFrameAfterActivationLoadsTheShape)
+{
+    ASSERT_TRUE(hostimpl::setToolTo(m_context));
+    ASSERT_TRUE(mel("refresh"));
+    const std::shared_ptr<tovrik::MultiMesh> levels = multiMesh();
+    ASSERT_TRUE(levels);
+    ASSERT_EQ(levels->m_levels.size(), 1u);
+    EXPECT_EQ(levels->m_levels[0]->m_pointsA.size(), m_base.size());
+    ASSERT_TRUE(edit("-b clay"));
+    ASSERT_TRUE(stroke(pixelOf(-0.5, 0, 0), pixelOf(0.5, 0, 0)));
+    EXPECT_GT(maxAbsDifference(offsets(), m_base), 1e-4f);
+    ASSERT_TRUE(leave());
+}
+
 TEST_F(SculptContextTest, SetUpAndCleanUpSwapTheMeshAndSetTheTitle)
 {
     ASSERT_TRUE(activate());

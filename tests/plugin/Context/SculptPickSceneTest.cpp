@@ -67,8 +67,7 @@ TEST_F(SculptPickSceneTest, SculptStateMadePickedAndRendered)
     ASSERT_TRUE(state.getMeshInfos(infos));
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_FALSE(visible("groundShape"));
-    // The set-up leaves the shape's output set, so it builds its levels at the first change
-    // of the deformer's output; this is that change.
+    // The first pull of the shape's output builds its levels, as its first frame would.
     evaluate(infos[0].m_node);
 
     // Pick the surface under the pixel.
@@ -102,11 +101,16 @@ TEST_F(SculptPickSceneTest, SculptStateMadePickedAndRendered)
     ASSERT_TRUE(command->redoIt());
     ASSERT_TRUE(command->finalize());
 
-    // The rest of the script renders the view into sculpt_pick.png: the surface is under the
+    // The rest of the script renders the view: the surface is under the
     // picked pixel and the background in a far corner.
-    ASSERT_TRUE(hosttest::mel(script.substr(split + marker.size()))) << testing::PrintToString(hosttest::errors());
+    // The picture gets a name of its own: the scene's own CTest may write sculpt_pick.png into
+    // the same folder at the same time.
+    std::string rest = script.substr(split + marker.size());
+    for (size_t at = rest.find("sculpt_pick.png"); at != std::string::npos; at = rest.find("sculpt_pick.png", at))
+        rest.replace(at, 15, "sculpt_pick_test.png");
+    ASSERT_TRUE(hosttest::mel(rest)) << testing::PrintToString(hosttest::errors());
     hostimpl::render::Image image;
-    ASSERT_TRUE(hostimpl::render::readPng("sculpt_pick.png", image));
+    ASSERT_TRUE(hostimpl::render::readPng("sculpt_pick_test.png", image));
     ASSERT_EQ(image.width, 800);
     ASSERT_EQ(image.height, 600);
     EXPECT_FALSE(isBackground(image.pixel(px, image.height - 1 - py)));

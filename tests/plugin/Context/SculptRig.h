@@ -129,9 +129,6 @@ protected:
     MStatus activate()
     {
         const MStatus status = hostimpl::setToolTo(m_context);
-        // The set-up leaves the shapes' output clean; a change of the deformer's output makes
-        // them load their input, as the first edit of a rig would.
-        mel("setAttr " + m_deformerName + ".envelope 1");
         evaluate();
         return status;
     }

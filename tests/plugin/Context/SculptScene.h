@@ -175,8 +175,7 @@ protected:
         return dynamic_cast<tovrik::MeshNode*>(MFnDependencyNode(shape).userNode());
     }
     // Dirties the deformer's output and pulls the shape's, so the shape (re)builds its
-    // multi-resolution mesh from its input. (The set-up sets the output plug, which leaves it
-    // clean until the input changes.)
+    // multi-resolution mesh from its input.
     void evaluate(const MObject& shape) const
     {
         MPlug envelope(m_deformer, MPxGeometryFilter::envelope);
