@@ -1,4 +1,4 @@
-// LeakSanitizer suppressions of the host tests: Qt 5's offscreen platform does not free its
+// LeakSanitizer suppressions of both test programs: Qt 5's offscreen platform does not free its
 // screen objects when the QApplication that made them is destroyed, the host makes a new
 // application after a reset (so a test can change QT_SCALE_FACTOR), and fontconfig keeps what
 // Qt's font set-up allocated. The stacks through these libraries are one frame deep, so the
