@@ -20,6 +20,19 @@ public:
                                 const std::vector<std::vector<unsigned int>>& vertexNeighbors,
                                 const std::vector<std::vector<unsigned int>>& vertexFaces,
                                 EigenUtils::PointsView fineDeltas);
+
+    // Working storage of one step, kept by a caller that runs many steps so none allocates.
+    struct Scratch
+    {
+        std::vector<float> polygonFacePointSums;  // per polygon, xyz of its face points' deltas
+        std::vector<unsigned int> polygonFacePoints;  // per polygon, how many face points it holds
+    };
+    static bool subdivideDeltas(const EigenUtils::ConstPointsView& coarseDeltas, const std::vector<VertexSubdTag>& tags,
+                                const std::vector<std::int32_t>& indicesOnLowerLevel,
+                                const std::vector<std::vector<unsigned int>>& faces,
+                                const std::vector<std::vector<unsigned int>>& vertexNeighbors,
+                                const std::vector<std::vector<unsigned int>>& vertexFaces,
+                                EigenUtils::PointsView fineDeltas, Scratch& scratch);
 };
 
 } // namespace tovrik
