@@ -110,10 +110,8 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
     // Per polygon, the sum and number of its face points' deltas, in corner order: a vertex point
     // then reads one entry per polygon around it instead of walking the polygon's corners.
     const size_t numFaces = faces.size();
-    scratch.polygonFacePointSums.resize(3 * numFaces);
-    scratch.polygonFacePoints.resize(numFaces);
-    float* const faceSums = scratch.polygonFacePointSums.data();
-    unsigned int* const faceCounts = scratch.polygonFacePoints.data();
+    scratch.polygons.resize(numFaces);
+    Scratch::PolygonFacePoints* const facePoints = scratch.polygons.data();
     tbb::parallel_for(tbb::blocked_range<size_t>(0, numFaces, 4096), [&](const tbb::blocked_range<size_t>& r) {
         for (size_t p = r.begin(); p < r.end(); ++p)
         {
@@ -125,10 +123,7 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
                 sum += fineDeltas.row(v);
                 ++count;
             }
-            faceSums[3 * p] = sum.x();
-            faceSums[3 * p + 1] = sum.y();
-            faceSums[3 * p + 2] = sum.z();
-            faceCounts[p] = count;
+            facePoints[p] = {{sum.x(), sum.y(), sum.z()}, count};
         }
     });
 
@@ -146,9 +141,11 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
             unsigned int faceCount = 0;
             for (const unsigned int p : vertexFaces[k])
             {
-                if (p >= numFaces || faceCounts[p] == 0) continue;
-                favg += Row(faceSums[3 * p], faceSums[3 * p + 1], faceSums[3 * p + 2]);
-                faceCount += faceCounts[p];
+                if (p >= numFaces) continue;
+                const Scratch::PolygonFacePoints& fp = facePoints[p];
+                if (fp.count == 0) continue;
+                favg += Row(fp.sum[0], fp.sum[1], fp.sum[2]);
+                faceCount += fp.count;
             }
             if (faceCount) favg /= static_cast<float>(faceCount);
             Row eavg = Row::Zero();

@@ -24,8 +24,14 @@ public:
     // Working storage of one step, kept by a caller that runs many steps so none allocates.
     struct Scratch
     {
-        std::vector<float> polygonFacePointSums;  // per polygon, xyz of its face points' deltas
-        std::vector<unsigned int> polygonFacePoints;  // per polygon, how many face points it holds
+        // Per polygon, the sum of its face points' deltas and their number, side by side: a
+        // vertex point reads both with one memory access.
+        struct PolygonFacePoints
+        {
+            float sum[3];
+            unsigned int count;
+        };
+        std::vector<PolygonFacePoints> polygons;
     };
     static bool subdivideDeltas(const EigenUtils::ConstPointsView& coarseDeltas, const std::vector<VertexSubdTag>& tags,
                                 const std::vector<std::int32_t>& indicesOnLowerLevel,
