@@ -108,7 +108,8 @@ Mesh::Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects
     // points, rings and vertex-face lists with these numbers.
     bool wellFormed = vertexNeighbors.size() == n && vertexFaces.size() == n;
     for (size_t i = 0; wellFormed && i < faceConnects.size(); ++i) wellFormed = faceConnects[i] < n;
-    // Polygon starts first, so the polygon lists are filled in parallel, each allocated once.
+    // Polygon starts first: the lists are made once checked, each allocated once. (Filling them
+    // on several threads gained nothing: the threads' heaps grow a page at a time.)
     std::vector<size_t> faceStart;
     if (wellFormed)
     {
@@ -132,11 +133,9 @@ Mesh::Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects
         return;
     }
     m_faces.resize(faceCounts.size());
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, m_faces.size(), 4096), [&](const tbb::blocked_range<size_t>& r) {
-        for (size_t j = r.begin(); j < r.end(); ++j)
-            m_faces[j].assign(faceConnects.begin() + static_cast<std::ptrdiff_t>(faceStart[j]),
-                              faceConnects.begin() + static_cast<std::ptrdiff_t>(faceStart[j + 1]));
-    });
+    for (size_t j = 0; j < m_faces.size(); ++j)
+        m_faces[j].assign(faceConnects.begin() + static_cast<std::ptrdiff_t>(faceStart[j]),
+                          faceConnects.begin() + static_cast<std::ptrdiff_t>(faceStart[j + 1]));
 
     m_faceConnects = std::move(faceConnects);
     m_faceCounts = std::move(faceCounts);
@@ -209,13 +208,11 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
     std::vector<unsigned int> perVertex(n, 0);
     for (const unsigned int v : m_triangles) ++perVertex[v];
     m_vertexTriangles.resize(n);
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 4096), [&](const tbb::blocked_range<size_t>& r) {
-        for (size_t v = r.begin(); v < r.end(); ++v)
-        {
-            m_vertexTriangles[v].clear();
-            m_vertexTriangles[v].reserve(perVertex[v]);
-        }
-    });
+    for (size_t v = 0; v < n; ++v)
+    {
+        m_vertexTriangles[v].clear();
+        m_vertexTriangles[v].reserve(perVertex[v]);
+    }
     // The per-vertex lists and the wireframe read the same tables and write apart.
     tbb::parallel_invoke(
         [&] {
@@ -456,9 +453,7 @@ bool Mesh::buildSprings()
     std::vector<unsigned int> count(n, 0);
     partners([&count](unsigned int v, unsigned int) { ++count[v]; });
     m_springs.assign(n, {});
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 4096), [&](const tbb::blocked_range<size_t>& r) {
-        for (size_t v = r.begin(); v < r.end(); ++v) m_springs[v].reserve(count[v]);
-    });
+    for (size_t v = 0; v < n; ++v) m_springs[v].reserve(count[v]);
     partners([this](unsigned int v, unsigned int w) { m_springs[v].push_back(w); });
     return true;
 }
