@@ -122,7 +122,7 @@ MStatus MultiMesh::subdivideDeltas(std::vector<float>& deltas)
         finer.resize(3 * (level.m_pointsA.size() / 3));
         if (!SubdivideDeltas::subdivideDeltas(EigenUtils::asEigenConst(*from), level.m_subdTags,
                                               level.indicesOnLowerLevel, level.m_faces, level.m_vertexNeighbors,
-                                              level.m_vertexFaces, EigenUtils::asEigen(finer), m_deltaScratch))
+                                              level.m_vertexFaces, EigenUtils::asEigen(finer), &m_deltaScratch))
         {
             MGlobal::displayError("MultiMesh::subdivideDeltas: Subdivision failed.");
             if (from != &deltas) deltas = *from;

@@ -32,21 +32,10 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
                                       const std::vector<std::vector<unsigned int>>& faces,
                                       const std::vector<std::vector<unsigned int>>& vertexNeighbors,
                                       const std::vector<std::vector<unsigned int>>& vertexFaces,
-                                      EigenUtils::PointsView fineDeltas)
+                                      EigenUtils::PointsView fineDeltas, Scratch* keptScratch)
 {
-    Scratch scratch;
-    return subdivideDeltas(coarseDeltas, tags, indicesOnLowerLevel, faces, vertexNeighbors, vertexFaces, fineDeltas,
-                           scratch);
-}
-
-bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseDeltas,
-                                      const std::vector<VertexSubdTag>& tags,
-                                      const std::vector<std::int32_t>& indicesOnLowerLevel,
-                                      const std::vector<std::vector<unsigned int>>& faces,
-                                      const std::vector<std::vector<unsigned int>>& vertexNeighbors,
-                                      const std::vector<std::vector<unsigned int>>& vertexFaces,
-                                      EigenUtils::PointsView fineDeltas, Scratch& scratch)
-{
+    Scratch localScratch;
+    Scratch& scratch = keptScratch ? *keptScratch : localScratch;
     const size_t n = tags.size();
     if (indicesOnLowerLevel.size() != n || vertexNeighbors.size() != n || vertexFaces.size() != n ||
         static_cast<size_t>(fineDeltas.rows()) != n)

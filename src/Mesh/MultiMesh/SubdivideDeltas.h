@@ -12,15 +12,6 @@ namespace tovrik {
 class SubdivideDeltas
 {
 public:
-    // False when the finer level's tables disagree in size, or a vertex point's coarse index
-    // lies outside the coarse deltas.
-    static bool subdivideDeltas(const EigenUtils::ConstPointsView& coarseDeltas, const std::vector<VertexSubdTag>& tags,
-                                const std::vector<std::int32_t>& indicesOnLowerLevel,
-                                const std::vector<std::vector<unsigned int>>& faces,
-                                const std::vector<std::vector<unsigned int>>& vertexNeighbors,
-                                const std::vector<std::vector<unsigned int>>& vertexFaces,
-                                EigenUtils::PointsView fineDeltas);
-
     // Working storage of one step, kept by a caller that runs many steps so none allocates.
     struct Scratch
     {
@@ -33,12 +24,14 @@ public:
         };
         std::vector<PolygonFacePoints> polygons;
     };
+    // False when the finer level's tables disagree in size, or a vertex point's coarse index
+    // lies outside the coarse deltas. Without a scratch the step uses storage of its own.
     static bool subdivideDeltas(const EigenUtils::ConstPointsView& coarseDeltas, const std::vector<VertexSubdTag>& tags,
                                 const std::vector<std::int32_t>& indicesOnLowerLevel,
                                 const std::vector<std::vector<unsigned int>>& faces,
                                 const std::vector<std::vector<unsigned int>>& vertexNeighbors,
                                 const std::vector<std::vector<unsigned int>>& vertexFaces,
-                                EigenUtils::PointsView fineDeltas, Scratch& scratch);
+                                EigenUtils::PointsView fineDeltas, Scratch* scratch = nullptr);
 };
 
 } // namespace tovrik
