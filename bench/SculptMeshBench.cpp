@@ -242,8 +242,9 @@ std::shared_ptr<hostimpl::MeshDataImpl> hostPlane(int side)
 
 } // namespace
 
-// What the shape does at its first compute: the mesh extraction and the level made from it.
-// The level's destruction is timed apart.
+// What the shape does at its first compute: the mesh extraction and the level made from it,
+// the extracted tables moved into the level as the shape moves them. The level's destruction
+// is timed apart.
 static void BM_SculptLevelBuild(benchmark::State& state)
 {
     const auto data = hostPlane(static_cast<int>(state.range(0)));
@@ -256,7 +257,8 @@ static void BM_SculptLevelBuild(benchmark::State& state)
         std::vector<unsigned int> connects, counts, triangles;
         std::vector<std::vector<unsigned int>> rings, faces;
         MeshExtractor::extract(meshObject, points, connects, counts, triangles, rings, faces);
-        auto level = std::make_shared<Mesh>(points, connects, counts, rings, faces);
+        auto level = std::make_shared<Mesh>(std::move(points), std::move(connects), std::move(counts), std::move(rings),
+                                            std::move(faces));
         const auto t1 = std::chrono::steady_clock::now();
         level.reset();
         const auto t2 = std::chrono::steady_clock::now();

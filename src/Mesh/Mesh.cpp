@@ -11,6 +11,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
+#include <tbb/task_group.h>
 
 #include "Utils/EigenUtils.h"
 
@@ -107,49 +108,58 @@ Mesh::Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects
     // points, rings and vertex-face lists with these numbers.
     bool wellFormed = vertexNeighbors.size() == n && vertexFaces.size() == n;
     for (size_t i = 0; wellFormed && i < faceConnects.size(); ++i) wellFormed = faceConnects[i] < n;
-    std::vector<std::vector<unsigned int>> faces;
+    // Polygon starts first: the lists are made once checked, each allocated once. (Filling them
+    // on several threads gained nothing: the threads' heaps grow a page at a time.)
+    std::vector<size_t> faceStart;
     if (wellFormed)
     {
-        faces.reserve(faceCounts.size());
+        faceStart.resize(faceCounts.size() + 1);
         size_t offset = 0;
-        for (const unsigned int count : faceCounts)
+        for (size_t j = 0; j < faceCounts.size(); ++j)
         {
-            if (offset + count > faceConnects.size())
+            faceStart[j] = offset;
+            if (offset + faceCounts[j] > faceConnects.size())
             {
                 wellFormed = false;
                 break;
             }
-            faces.emplace_back(faceConnects.begin() + offset, faceConnects.begin() + offset + count);
-            offset += count;
+            offset += faceCounts[j];
         }
+        faceStart.back() = offset;
     }
     if (!wellFormed)
     {
         MGlobal::displayError("Mesh: malformed face data when building m_faces");
         return;
     }
+    m_faces.resize(faceCounts.size());
+    for (size_t j = 0; j < m_faces.size(); ++j)
+        m_faces[j].assign(faceConnects.begin() + static_cast<std::ptrdiff_t>(faceStart[j]),
+                          faceConnects.begin() + static_cast<std::ptrdiff_t>(faceStart[j + 1]));
 
-    m_vertexColors.assign(4 * n, 0.0f);
-    m_freezeWeights.assign(n, 1.0f);
     m_faceConnects = std::move(faceConnects);
     m_faceCounts = std::move(faceCounts);
     m_vertexNeighbors = std::move(vertexNeighbors);
     m_vertexFaces = std::move(vertexFaces);
+    m_pointsA = std::move(points);
+
+    // The springs read only the polygons and rings; they are built beside the triangulation,
+    // which (with its messages) stays on the calling thread.
+    tbb::task_group springs;
+    springs.run([this] { buildSprings(); });
+    m_vertexColors.assign(4 * n, 0.0f);
+    m_freezeWeights.assign(n, 1.0f);
     indicesOnLowerLevel.assign(n, -1);
     m_subdTags.assign(n, kNone);
-    m_faces = std::move(faces);
-
-    m_pointsB = points;
-    m_pointsA = std::move(points);
+    m_pointsB = m_pointsA;
     m_normals.assign(3 * n, 0.0f);
 
     setVisibility(std::vector<bool>(n, true));
 
     m_vertexStamps.assign(n, 0);
     m_triangleStamps.assign(m_triangles.size() / 3, 0);
-
-    // Independent: normals from the triangles, springs from the polygons and rings.
-    tbb::parallel_invoke([this] { computeNormals(); }, [this] { buildSprings(); });
+    computeNormals();
+    springs.wait();
 }
 
 unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)

@@ -37,17 +37,25 @@ MStatus MeshExtractor::extract(MObject& mesh, std::vector<float>& points, std::v
     }
 
     const int numPolygons = fnMesh.numPolygons();
+    if (numPolygons > 0)
+    {
+        faceCounts.reserve(faceCounts.size() + static_cast<size_t>(numPolygons));
+        const int numCorners = fnMesh.numFaceVertices();
+        if (numCorners > 0) faceConnects.reserve(faceConnects.size() + static_cast<size_t>(numCorners));
+    }
     MIntArray polygon;
     for (int p = 0; p < numPolygons; ++p)
     {
         fnMesh.getPolygonVertices(p, polygon);
-        faceCounts.push_back(polygon.length());
-        const std::vector<unsigned int> corners = Utils::toUnsignedVec(polygon);
-        faceConnects.insert(faceConnects.end(), corners.begin(), corners.end());
+        const unsigned int corners = polygon.length();
+        faceCounts.push_back(corners);
+        for (unsigned int i = 0; i < corners; ++i) faceConnects.push_back(static_cast<unsigned int>(polygon[i]));
     }
 
     MItMeshVertex itVertex(mesh, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    vertexNeighbors.reserve(vertexNeighbors.size() + mayaPoints.length());
+    vertexFaces.reserve(vertexFaces.size() + mayaPoints.length());
     MIntArray neighbors, faces;
     for (; !itVertex.isDone(); itVertex.next())
     {

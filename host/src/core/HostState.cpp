@@ -66,6 +66,8 @@ MStatus faultFor(const std::string& call, const std::string& arg)
     return MS::kSuccess;
 }
 
+bool faultsPlanned() { return !state().faults.empty(); }
+
 void setEcho(bool e) { state().echo = e; }
 bool echo() { return state().echo; }
 

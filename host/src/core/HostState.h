@@ -51,6 +51,8 @@ void addFault(const FaultRule& rule);
 void clearFaults();
 // Returns the failure to give when the plan says this call fails; kSuccess otherwise.
 MStatus faultFor(const std::string& call, const std::string& arg = std::string());
+// True when any fault is planned: per-element queries test it before they build the key strings.
+bool faultsPlanned();
 
 // Quiet mode keeps messages out of the terminal (they are still recorded).
 void setEcho(bool echo);

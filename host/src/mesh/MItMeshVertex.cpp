@@ -113,16 +113,22 @@ MStatus copyRange(const hostimpl::MeshTopology* t, int v, const std::vector<int>
 MStatus MItMeshVertex::getConnectedVertices(MIntArray& vertexList)
 {
     // Tests make the query fail for one vertex (its index as the key).
-    const MStatus fault = hostimpl::faultFor("MItMeshVertex::getConnectedVertices", std::to_string(m_cursor->index));
-    if (!fault) return fault;
+    if (hostimpl::faultsPlanned())
+    {
+        const MStatus fault = hostimpl::faultFor("MItMeshVertex::getConnectedVertices", std::to_string(m_cursor->index));
+        if (!fault) return fault;
+    }
     const auto* t = m_cursor->topology.get();
     return t ? copyRange(t, m_cursor->index, t->ringOffsets, t->ringVertices, vertexList) : MStatus(MS::kFailure);
 }
 
 MStatus MItMeshVertex::getConnectedFaces(MIntArray& faceList)
 {
-    const MStatus fault = hostimpl::faultFor("MItMeshVertex::getConnectedFaces", std::to_string(m_cursor->index));
-    if (!fault) return fault;
+    if (hostimpl::faultsPlanned())
+    {
+        const MStatus fault = hostimpl::faultFor("MItMeshVertex::getConnectedFaces", std::to_string(m_cursor->index));
+        if (!fault) return fault;
+    }
     const auto* t = m_cursor->topology.get();
     return t ? copyRange(t, m_cursor->index, t->vertexFaceOffsets, t->vertexFaces, faceList) : MStatus(MS::kFailure);
 }

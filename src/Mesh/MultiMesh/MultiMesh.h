@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Mesh/Mesh.h"
+#include "Mesh/MultiMesh/SubdivideDeltas.h"
 
 namespace tovrik {
 
@@ -28,6 +29,12 @@ public:
 
     std::uint32_t m_currentLevel = 0;
     std::vector<std::shared_ptr<Mesh>> m_levels;
+
+private:
+    // Storage of the delta subdivision kept between strokes: the steps between the current and
+    // the finest level allocate nothing once it has grown to the finest level's size.
+    std::vector<float> m_deltaSteps[2];
+    SubdivideDeltas::Scratch m_deltaScratch;
 };
 
 } // namespace tovrik

@@ -32,8 +32,10 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
                                       const std::vector<std::vector<unsigned int>>& faces,
                                       const std::vector<std::vector<unsigned int>>& vertexNeighbors,
                                       const std::vector<std::vector<unsigned int>>& vertexFaces,
-                                      EigenUtils::PointsView fineDeltas)
+                                      EigenUtils::PointsView fineDeltas, Scratch* keptScratch)
 {
+    Scratch localScratch;
+    Scratch& scratch = keptScratch ? *keptScratch : localScratch;
     const size_t n = tags.size();
     if (indicesOnLowerLevel.size() != n || vertexNeighbors.size() != n || vertexFaces.size() != n ||
         static_cast<size_t>(fineDeltas.rows()) != n)
@@ -48,15 +50,19 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
         if (k < 0 || k >= coarseRows) return false;
     }
 
-    fineDeltas.setZero();
     if (n == 0) return true;
 
     using Row = Eigen::RowVector3f;
     const auto isTag = [&tags, n](unsigned int v, VertexSubdTag t) { return v < n && tags[v] == t; };
 
-    // Face points: the mean of the coarse deltas of their face's corners.
+    // Face points: the mean of the coarse deltas of their face's corners. Every other row starts
+    // at zero here; the later rules write only their own rows.
     eachVertex(n, true, [&](size_t i) {
-        if (tags[i] != kFacePoint) return;
+        if (tags[i] != kFacePoint)
+        {
+            fineDeltas.row(i).setZero();
+            return;
+        }
         Row sum = Row::Zero();
         unsigned int count = 0;
         for (const unsigned int p : vertexFaces[i])
@@ -90,6 +96,26 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
         if (count) fineDeltas.row(j) = sum / static_cast<float>(count);
     });
 
+    // Per polygon, the sum and number of its face points' deltas, in corner order: a vertex point
+    // then reads one entry per polygon around it instead of walking the polygon's corners.
+    const size_t numFaces = faces.size();
+    scratch.polygons.resize(numFaces);
+    Scratch::PolygonFacePoints* const facePoints = scratch.polygons.data();
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, numFaces, 4096), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t p = r.begin(); p < r.end(); ++p)
+        {
+            Row sum = Row::Zero();
+            unsigned int count = 0;
+            for (const unsigned int v : faces[p])
+            {
+                if (!isTag(v, kFacePoint)) continue;
+                sum += fineDeltas.row(v);
+                ++count;
+            }
+            facePoints[p] = {{sum.x(), sum.y(), sum.z()}, count};
+        }
+    });
+
     // Vertex points. One that reads another vertex point's row (no proper subdivision) sets the
     // flag; the rule then runs again in vertex order.
     std::atomic<bool> readVertexPoint{false};
@@ -104,13 +130,11 @@ bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseD
             unsigned int faceCount = 0;
             for (const unsigned int p : vertexFaces[k])
             {
-                if (p >= faces.size()) continue;
-                for (const unsigned int v : faces[p])
-                {
-                    if (!isTag(v, kFacePoint)) continue;
-                    favg += fineDeltas.row(v);
-                    ++faceCount;
-                }
+                if (p >= numFaces) continue;
+                const Scratch::PolygonFacePoints& fp = facePoints[p];
+                if (fp.count == 0) continue;
+                favg += Row(fp.sum[0], fp.sum[1], fp.sum[2]);
+                faceCount += fp.count;
             }
             if (faceCount) favg /= static_cast<float>(faceCount);
             Row eavg = Row::Zero();

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
 
 #include "HostTesting.h"
 #include "LevelFixtures.h"
@@ -219,6 +221,57 @@ TEST_F(MultiMeshTest, SubdivideDeltasNeverReadsOutsideTheDeltas)
         ASSERT_FALSE(errs.empty());
         EXPECT_EQ(errs.back(), "MultiMesh::subdivideDeltas: Subdivision failed.");
     }
+}
+
+// The multi-resolution mesh keeps its step arrays between strokes: each stroke's result must
+// equal the steps run one by one on fresh arrays, whatever the strokes before it left behind,
+// and a failed later step leaves the deltas of the last level reached.
+TEST_F(MultiMeshTest, SubdivideDeltasRepeatedStrokesMatchStepByStep)
+{
+    MultiMesh mm = levelfix::pyramid(polyfix::cube(), 2);
+    const auto stepByStep = [&mm](std::vector<float> deltas, size_t from) {
+        for (size_t l = from + 1; l < mm.m_levels.size(); ++l)
+        {
+            std::vector<float> finer(3 * vertexCount(mm, l), 0.0f);
+            EXPECT_TRUE(subdivideOnto(deltas, *mm.m_levels[l], finer));
+            deltas.swap(finer);
+        }
+        return deltas;
+    };
+    const auto ramp = [](size_t rows, float scale) {
+        std::vector<float> d(3 * rows);
+        for (size_t i = 0; i < d.size(); ++i) d[i] = scale * float(i % 7) - 0.5f * float(i % 3);
+        return d;
+    };
+    struct Stroke
+    {
+        size_t level;
+        float scale;
+    } strokes[] = {{0, 1.0f}, {0, -2.0f}, {1, 0.5f}, {0, 3.0f}, {1, -1.0f}};
+    for (const auto& stroke : strokes)
+    {
+        SCOPED_TRACE(std::to_string(stroke.level) + " " + std::to_string(stroke.scale));
+        mm.m_currentLevel = static_cast<std::uint32_t>(stroke.level);
+        const std::vector<float> coarse = ramp(vertexCount(mm, stroke.level), stroke.scale);
+        std::vector<float> deltas = coarse;
+        ASSERT_EQ(mm.subdivideDeltas(deltas), MS::kSuccess);
+        const std::vector<float> expected = stepByStep(coarse, stroke.level);
+        ASSERT_EQ(deltas.size(), expected.size());
+        for (size_t i = 0; i < deltas.size(); ++i) EXPECT_FLOAT_EQ(deltas[i], expected[i]) << i;
+    }
+
+    // The second of two steps fails: the deltas are those of the middle level.
+    mm.m_currentLevel = 0;
+    Mesh& top = *mm.m_levels[2];
+    const size_t vp = std::find(top.m_subdTags.begin(), top.m_subdTags.end(), kVertexPoint) - top.m_subdTags.begin();
+    top.indicesOnLowerLevel[vp] = 1000;
+    const std::vector<float> coarse = ramp(vertexCount(mm, 0), 2.0f);
+    std::vector<float> deltas = coarse;
+    EXPECT_EQ(mm.subdivideDeltas(deltas), MS::kFailure);
+    std::vector<float> middle(3 * vertexCount(mm, 1), 0.0f);
+    ASSERT_TRUE(subdivideOnto(coarse, *mm.m_levels[1], middle));
+    ASSERT_EQ(deltas.size(), middle.size());
+    for (size_t i = 0; i < deltas.size(); ++i) EXPECT_FLOAT_EQ(deltas[i], middle[i]) << i;
 }
 
 class SubdivideDeltasTest : public hosttest::HostTest {};
