@@ -300,7 +300,7 @@ MStatus MFnMesh::setPoint(int vertexId, const MFloatPoint& pos, MSpace::Space sp
 MStatus MFnMesh::getPolygonVertices(int polygonId, MIntArray& vertexList) const
 {
     const MeshGeometry* g = m_mesh->geometry();
-    const auto t = m_mesh->topology();
+    const MeshTopology* t = m_mesh->currentTopology();
     if (!g || !t || polygonId < 0 || polygonId >= t->numFaces) return MS::kFailure;
     vertexList.hostData().assign(g->faceConnects.begin() + t->faceOffsets[polygonId],
                                  g->faceConnects.begin() + t->faceOffsets[polygonId + 1]);

@@ -54,6 +54,7 @@ void MeshAccess::detach()
     m_hasWorld = false;
     m_world.setToIdentity();
     m_worldInverse.setToIdentity();
+    m_topology.reset();
 }
 
 std::shared_ptr<MeshDataImpl> MeshAccess::data() const
@@ -71,6 +72,18 @@ std::shared_ptr<const MeshTopology> MeshAccess::topology() const
 {
     const MeshGeometry* g = geometry();
     return g ? meshTopology(*g) : nullptr;
+}
+
+const MeshTopology* MeshAccess::currentTopology() const
+{
+    const MeshGeometry* g = geometry();
+    if (!g) return nullptr;
+    // Our reference keeps the held topology alive, so a cache that still points at it was
+    // neither invalidated nor rebuilt since (a rebuilt one would be a new object).
+    if (m_topology && g->topologyCache.get() == m_topology.get() && topologyFits(*m_topology, *g))
+        return m_topology.get();
+    m_topology = meshTopology(*g);
+    return m_topology.get();
 }
 
 MeshGeometry* MeshAccess::edit()

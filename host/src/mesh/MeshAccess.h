@@ -31,12 +31,19 @@ public:
 
     // The mesh as it is now (null when a shape has no geometry yet).
     std::shared_ptr<MeshDataImpl> data() const;
+    // Mesh data is read without taking a reference: queries made once per polygon or vertex
+    // go through here.
     MeshGeometry* geometry() const
     {
+        if (m_data) return m_data->geometry.get();
         auto d = data();
         return d ? d->geometry.get() : nullptr;
     }
     std::shared_ptr<const MeshTopology> topology() const;
+    // The same topology as topology(), for per-item queries: while the geometry's cache still
+    // holds the one handed out last (and it still fits), it is returned without the cache's lock
+    // or a reference count.
+    const MeshTopology* currentTopology() const;
 
     // The geometry to write into; commit() afterwards hands a shape's geometry back to its node.
     MeshGeometry* edit();
@@ -88,6 +95,7 @@ private:
     std::shared_ptr<MeshDataImpl> m_work;    // a shape's geometry being written
     bool m_hasWorld = false;
     MMatrix m_world, m_worldInverse;
+    mutable std::shared_ptr<const MeshTopology> m_topology;  // last handed out by currentTopology()
 };
 
 // What the mesh iterators share: the mesh, its topology as it was when the iteration started,

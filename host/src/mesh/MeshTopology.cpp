@@ -182,14 +182,18 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
     return topo;
 }
 
+bool topologyFits(const MeshTopology& topology, const MeshGeometry& geometry)
+{
+    return topology.numVertices == static_cast<int>(geometry.points.size()) &&
+           topology.numFaces == static_cast<int>(geometry.faceCounts.size()) &&
+           static_cast<size_t>(topology.faceOffsets.back()) <= geometry.faceConnects.size();
+}
+
 std::shared_ptr<const MeshTopology> meshTopology(const MeshGeometry& geometry)
 {
     std::lock_guard<std::mutex> lock(cacheMutex());
     auto cached = std::static_pointer_cast<const MeshTopology>(geometry.topologyCache);
-    if (cached && cached->numVertices == static_cast<int>(geometry.points.size()) &&
-        cached->numFaces == static_cast<int>(geometry.faceCounts.size()) &&
-        static_cast<size_t>(cached->faceOffsets.back()) <= geometry.faceConnects.size())
-        return cached;
+    if (cached && topologyFits(*cached, geometry)) return cached;
     auto built = buildMeshTopology(geometry);
     geometry.topologyCache = built;
     return built;

@@ -58,6 +58,9 @@ struct MeshTopology
 // vertex or face-vertex count no longer matches). Holders keep it alive across invalidation.
 std::shared_ptr<const MeshTopology> meshTopology(const MeshGeometry& geometry);
 
+// Whether a cached topology still matches the geometry's vertex, face and face-vertex counts.
+bool topologyFits(const MeshTopology& topology, const MeshGeometry& geometry);
+
 // Builds without caching (the cache calls this).
 std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& geometry);
 
