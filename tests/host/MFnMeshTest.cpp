@@ -86,6 +86,34 @@ TEST_F(MFnMeshTest, CreateFillsMeshData)
     EXPECT_EQ(ring.length(), 4u);
 }
 
+// A function set that has already answered polygon queries must see polygons redefined in its
+// mesh afterwards, also when the vertex, polygon and corner counts stay the same.
+TEST_F(MFnMeshTest, PolygonVerticesFollowARedefinedMesh)
+{
+    MObject data = gridData();
+    MFnMesh fn(data);
+    MIntArray verts;
+    ASSERT_TRUE(fn.getPolygonVertices(1, verts));
+    EXPECT_EQ(verts.hostData(), (std::vector<int>{1, 2, 5, 4}));
+
+    MFloatPointArray pts;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) pts.append(float(i), float(j), 0.0f);
+    MFnMesh other;
+    MStatus st;
+    other.create(9, 4, pts, ints({3, 5, 4, 4}), ints({0, 1, 3, 1, 2, 5, 4, 3, 3, 4, 7, 6, 4, 5, 8, 7}), data, &st);
+    ASSERT_TRUE(st);
+
+    const struct { int polygon; std::vector<int> expected; } cases[] = {
+        {0, {0, 1, 3}}, {1, {1, 2, 5, 4, 3}}, {3, {4, 5, 8, 7}}, {1, {1, 2, 5, 4, 3}}};
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(fn.getPolygonVertices(c.polygon, verts)) << c.polygon;
+        EXPECT_EQ(verts.hostData(), c.expected) << c.polygon;
+    }
+    EXPECT_FALSE(fn.getPolygonVertices(4, verts));
+}
+
 TEST_F(MFnMeshTest, CreateRefusesInconsistentDescriptions)
 {
     MFloatPointArray pts(4);
