@@ -119,11 +119,12 @@ std::shared_ptr<MultiMesh> TvMeshInfo::getMultiMesh()
     return node->m_multiMesh;
 }
 
-MStatus TvMeshInfo::readCurrentPoints(std::vector<float>& points)
+MStatus TvMeshInfo::readCurrentPoints(std::vector<float>& scratch, const std::vector<float>*& points)
 {
     if (m_deltasMode == kOffsetPoints)
     {
-        TV_CHECK_MSTATUS_AND_RETURN_IT(getPointsFromPlug(m_offsetPlug, points));
+        TV_CHECK_MSTATUS_AND_RETURN_IT(getPointsFromPlug(m_offsetPlug, scratch));
+        points = &scratch;
         return MS::kSuccess;
     }
     // A shape not yet computed has no level to measure.
@@ -131,7 +132,8 @@ MStatus TvMeshInfo::readCurrentPoints(std::vector<float>& points)
     if (!multiMesh) return MS::kFailure;
     const std::shared_ptr<Mesh> level = multiMesh->getCurrentLevel();
     if (!level) return MS::kFailure;
-    points = level->activePoints();
+    // The shape keeps the level: its points are read in place rather than copied.
+    points = &level->activePoints();
     return MS::kSuccess;
 }
 
@@ -139,8 +141,10 @@ MStatus TvMeshInfo::cachePoints(DeltasMode mode)
 {
     m_deltasMode = mode;
     m_cachedTweaks.clear();
-    const MStatus status = readCurrentPoints(m_cachedPoints);
+    const std::vector<float>* points = nullptr;
+    const MStatus status = readCurrentPoints(m_cachedPoints, points);
     if (!status) return status;
+    if (points != &m_cachedPoints) m_cachedPoints = *points;
     // The erase brush also scales the tweaks; their values at the press let the stroke's undo
     // put them back.
     if (mode == kOffsetPoints && !m_tweakPlug.isNull())
@@ -150,9 +154,11 @@ MStatus TvMeshInfo::cachePoints(DeltasMode mode)
 
 MStatus TvMeshInfo::getSculptDeltas(std::vector<float>& deltas)
 {
-    std::vector<float> current;
-    const MStatus status = readCurrentPoints(current);
+    std::vector<float> scratch;
+    const std::vector<float>* points = nullptr;
+    const MStatus status = readCurrentPoints(scratch, points);
     if (!status) return status;
+    const std::vector<float>& current = *points;
     if (current.size() != m_cachedPoints.size()) return MS::kFailure;
     deltas.resize(current.size());
     for (size_t i = 0; i < current.size(); ++i) deltas[i] = current[i] - m_cachedPoints[i];

@@ -67,7 +67,9 @@ public:
     std::vector<TweakValue> m_cachedTweaks;
 
 private:
-    MStatus readCurrentPoints(std::vector<float>& points);
+    // The points a snapshot is measured from: the current level's own array, or the layer's
+    // offsetPoints read into scratch.
+    MStatus readCurrentPoints(std::vector<float>& scratch, const std::vector<float>*& points);
 };
 
 // Reads the elements of a tweakLocation array plug, in physical order.
