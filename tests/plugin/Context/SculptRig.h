@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <maya/M3dView.h>
-#include <maya/MFloatArray.h>
 #include <maya/MFnDependencyNode.h>
-#include <maya/MFnFloatArrayData.h>
 #include <maya/MGlobal.h>
 #include <maya/MPlug.h>
 #include <maya/MPoint.h>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "../CorrectiveShape/CorrectiveShapeFixture.h"
+#include "SculptScene.h"
 #include "Context/Context.h"
 #include "Context/Tools/SculptTool/SculptTool.h"
 #include "Context/Tools/Tool.h"
@@ -202,23 +201,15 @@ protected:
     // --- layer ---
     MPlug perGeoChild(MObject& attribute, unsigned geometry = 0) const
     {
-        return MPlug(m_deformer, tovrik::CorrectiveShape::aLayer)
-            .elementByLogicalIndex(0)
-            .child(tovrik::CorrectiveShape::aPerGeometry)
-            .elementByLogicalIndex(geometry)
-            .child(attribute);
+        return sculpttest::perGeoChild(m_deformer, 0, geometry, attribute);
     }
     Points offsets(unsigned geometry = 0) const
     {
-        Points p;
-        tovrik::getPointsFromPlug(perGeoChild(tovrik::CorrectiveShape::aOffsetPoints, geometry), p);
-        return p;
+        return sculpttest::floats(perGeoChild(tovrik::CorrectiveShape::aOffsetPoints, geometry));
     }
     Points basePoints(unsigned geometry = 0) const
     {
-        Points p;
-        tovrik::getPointsFromPlug(perGeoChild(tovrik::CorrectiveShape::aBasePoints, geometry), p);
-        return p;
+        return sculpttest::floats(perGeoChild(tovrik::CorrectiveShape::aBasePoints, geometry));
     }
     std::vector<tovrik::TweakValue> tweaks(unsigned geometry = 0) const
     {

@@ -50,6 +50,16 @@ inline Points floats(const MPlug& plug)
     return out;
 }
 
+// A child of perGeo[geometry] of a deformer's layer[layer].
+inline MPlug perGeoChild(const MObject& deformer, unsigned int layer, unsigned int geometry, MObject& attribute)
+{
+    return MPlug(deformer, tovrik::CorrectiveShape::aLayer)
+        .elementByLogicalIndex(layer)
+        .child(tovrik::CorrectiveShape::aPerGeometry)
+        .elementByLogicalIndex(geometry)
+        .child(attribute);
+}
+
 // The flat plane's points, as polyPlane makes them.
 inline Points planePoints()
 {
@@ -115,7 +125,7 @@ protected:
     }
     MPlug perGeoChild(unsigned int l, unsigned int g, MObject& attribute) const
     {
-        return layer(l).child(tovrik::CorrectiveShape::aPerGeometry).elementByLogicalIndex(g).child(attribute);
+        return sculpttest::perGeoChild(m_deformer, l, g, attribute);
     }
     MPlug basePlug(unsigned int l, unsigned int g) const
     {
