@@ -110,28 +110,25 @@ MStatus MultiMesh::subdivideDeltas(std::vector<float>& deltas)
     }
     if (m_currentLevel + 1 >= m_levels.size()) return MS::kSuccess;
 
-    // The steps alternate between two kept arrays; the last step writes into the caller's
-    // array, whose coarse deltas an earlier step has read by then.
-    const size_t last = m_levels.size() - 1;
-    const std::vector<float>* from = &deltas;
-    for (size_t l = m_currentLevel + 1; l <= last; ++l)
+    // The steps alternate between two kept arrays; the result is swapped into the caller's array,
+    // so no step copies a whole level.
+    std::vector<float>* from = &deltas;
+    for (size_t l = m_currentLevel + 1; l < m_levels.size(); ++l)
     {
         const Mesh& level = *m_levels[l];
-        const bool intoCaller = l == last && from != &deltas;
-        std::vector<float>& finer = intoCaller ? deltas : m_deltaSteps[l % 2];
+        std::vector<float>& finer = m_deltaSteps[l % 2];
         finer.resize(3 * (level.m_pointsA.size() / 3));
         if (!SubdivideDeltas::subdivideDeltas(EigenUtils::asEigenConst(*from), level.m_subdTags,
                                               level.indicesOnLowerLevel, level.m_faces, level.m_vertexNeighbors,
                                               level.m_vertexFaces, EigenUtils::asEigen(finer), &m_deltaScratch))
         {
             MGlobal::displayError("MultiMesh::subdivideDeltas: Subdivision failed.");
-            if (from != &deltas) deltas = *from;
+            if (from != &deltas) deltas.swap(*from);
             return MS::kFailure;
         }
         from = &finer;
     }
-    // One step only: its result is in a kept array.
-    if (from != &deltas) deltas = *from;
+    deltas.swap(*from);
     return MS::kSuccess;
 }
 

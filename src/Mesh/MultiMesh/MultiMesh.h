@@ -31,8 +31,8 @@ public:
     std::vector<std::shared_ptr<Mesh>> m_levels;
 
 private:
-    // Storage of the delta subdivision kept between strokes: the steps between the current and
-    // the finest level allocate nothing once it has grown to the finest level's size.
+    // Storage of the delta subdivision kept between strokes: once grown, the steps between the
+    // current and the finest level allocate only for the array swapped out to the caller.
     std::vector<float> m_deltaSteps[2];
     SubdivideDeltas::Scratch m_deltaScratch;
 };
