@@ -22,22 +22,6 @@ std::map<std::string, BuiltinFn>& builtins()
     return b;
 }
 
-MelResult stringsResult(const std::vector<std::string>& s)
-{
-    MelResult r;
-    r.kind = MelResult::StringArray;
-    r.strings = s;
-    return r;
-}
-
-MelResult intResult(int v)
-{
-    MelResult r;
-    r.kind = MelResult::Int;
-    r.ints = {v};
-    return r;
-}
-
 // "tovrik", "tovrik.so" and ".../tovrik.so" name the same plug-in.
 std::string pluginName(const std::string& word)
 {
@@ -238,6 +222,30 @@ struct RegisterCommandBuiltins
 } registerCommandBuiltins;
 
 } // namespace
+
+MelResult stringResult(const std::string& s)
+{
+    MelResult r;
+    r.kind = MelResult::String;
+    r.strings = {s};
+    return r;
+}
+
+MelResult stringsResult(const std::vector<std::string>& s)
+{
+    MelResult r;
+    r.kind = MelResult::StringArray;
+    r.strings = s;
+    return r;
+}
+
+MelResult intResult(int v)
+{
+    MelResult r;
+    r.kind = MelResult::Int;
+    r.ints = {v};
+    return r;
+}
 
 void registerBuiltin(const std::string& name, BuiltinFn fn) { builtins()[name] = std::move(fn); }
 

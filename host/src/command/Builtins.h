@@ -38,6 +38,11 @@ MStatus runBuiltin(BuiltinCall& call);
 // shows Maya's error and fails.
 MStatus parseBuiltinArgs(const BuiltinCall& call, const MSyntax& syntax, MArgDatabase& out);
 
+// A built-in's result: one string, a string array, one int.
+MelResult stringResult(const std::string& s);
+MelResult stringsResult(const std::vector<std::string>& s);
+MelResult intResult(int v);
+
 // Attributes made paintable with makePaintable, in call order.
 struct PaintableAttribute
 {

@@ -32,22 +32,6 @@ MStatus fail(const std::string& cmd, const std::string& text, MStatus::MStatusCo
     return code;
 }
 
-MelResult stringResult(const std::string& s)
-{
-    MelResult r;
-    r.kind = MelResult::String;
-    r.strings = {s};
-    return r;
-}
-
-MelResult stringsResult(const std::vector<std::string>& s)
-{
-    MelResult r;
-    r.kind = MelResult::StringArray;
-    r.strings = s;
-    return r;
-}
-
 bool isFlag(const std::string& w)
 {
     if (w.size() < 2 || w[0] != '-') return false;

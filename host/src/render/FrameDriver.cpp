@@ -416,16 +416,11 @@ std::function<Camera(const MBoundingBox&)> framing(double aspect)
 }
 
 // Through the active view's camera; a view without a camera frames the bounds.
-std::function<Camera(const MBoundingBox&)> throughView(ui::ViewFrame* used)
+std::function<Camera(const MBoundingBox&)> throughView()
 {
-    return [used](const MBoundingBox& box) {
+    return [](const MBoundingBox& box) {
         ui::ViewFrame f;
-        if (!ui::viewFrame(f))
-        {
-            if (used) *used = ui::ViewFrame();
-            return frameBox(box, static_cast<double>(ui::portWidth()) / ui::portHeight());
-        }
-        if (used) *used = f;
+        if (!ui::viewFrame(f)) return frameBox(box, static_cast<double>(ui::portWidth()) / ui::portHeight());
         Camera c;
         c.view = f.view;
         c.projection = f.projection;
@@ -440,7 +435,7 @@ std::function<Camera(const MBoundingBox&)> throughView(ui::ViewFrame* used)
 
 std::vector<DrawBatch> prepareFrame(DisplayMode mode, MBoundingBox* worldBounds, FrameStats* stats)
 {
-    return frame(mode, throughView(nullptr), worldBounds, nullptr, stats);
+    return frame(mode, throughView(), worldBounds, nullptr, stats);
 }
 
 Image renderFrame(int width, int height, DisplayMode mode, FrameStats* stats)
@@ -456,7 +451,7 @@ Image renderFrame(int width, int height, DisplayMode mode, FrameStats* stats)
 Image renderView(DisplayMode mode, FrameStats* stats)
 {
     Camera cam;
-    const std::vector<DrawBatch> batches = frame(mode, throughView(nullptr), nullptr, &cam, stats);
+    const std::vector<DrawBatch> batches = frame(mode, throughView(), nullptr, &cam, stats);
     Rasterizer rz(ui::portWidth(), ui::portHeight());
     rz.render(cam, batches);
     drawUiOverlay(rz, ui::portWidth(), ui::portHeight());
@@ -470,7 +465,7 @@ bool renderFrameToPng(const std::string& path, int width, int height, DisplayMod
     return writePng(path, img, error);
 }
 
-void refreshViews() { frame(DisplayMode::Shaded, throughView(nullptr), nullptr, nullptr, nullptr); }
+void refreshViews() { frame(DisplayMode::Shaded, throughView(), nullptr, nullptr, nullptr); }
 
 void setUIDrawablesHook(UIDrawablesHook hook) { uiDrawablesHook() = hook; }
 

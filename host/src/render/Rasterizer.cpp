@@ -23,6 +23,19 @@ void Image::resize(int w, int h, const float background[3])
     }
 }
 
+MMatrix perspectiveProjection(double halfW, double halfH, double nearClip, double farClip)
+{
+    MMatrix p;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) p[i][j] = 0.0;
+    p[0][0] = 1.0 / halfW;
+    p[1][1] = 1.0 / halfH;
+    p[2][2] = -(farClip + nearClip) / (farClip - nearClip);
+    p[2][3] = -1.0;
+    p[3][2] = -2.0 * farClip * nearClip / (farClip - nearClip);
+    return p;
+}
+
 Camera lookAt(const MPoint& eye, const MPoint& target, const MVector& up, double verticalFov, double aspect,
               double nearClip, double farClip)
 {
@@ -48,16 +61,8 @@ Camera lookAt(const MPoint& eye, const MPoint& target, const MVector& up, double
     cam.view = world.inverse();
     cam.nearClip = nearClip;
     cam.farClip = farClip;
-    const double t = std::tan(verticalFov * 0.5), rr = t * std::max(aspect, 1e-6);
-    MMatrix p;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) p[i][j] = 0.0;
-    p[0][0] = 1.0 / rr;
-    p[1][1] = 1.0 / t;
-    p[2][2] = -(farClip + nearClip) / (farClip - nearClip);
-    p[2][3] = -1.0;
-    p[3][2] = -2.0 * farClip * nearClip / (farClip - nearClip);
-    cam.projection = p;
+    const double t = std::tan(verticalFov * 0.5);
+    cam.projection = perspectiveProjection(t * std::max(aspect, 1e-6), t, nearClip, farClip);
     return cam;
 }
 

@@ -38,6 +38,9 @@ struct Camera
     double farClip = 1000.0;
 };
 
+// The projection of a frustum whose half-width and half-height at unit distance in front of the
+// eye are halfW and halfH (row-vector, eye looking down -Z).
+MMatrix perspectiveProjection(double halfW, double halfH, double nearClip, double farClip);
 // A perspective camera looking from eye at target (vertical angle of view in radians).
 Camera lookAt(const MPoint& eye, const MPoint& target, const MVector& up, double verticalFov, double aspect,
               double nearClip, double farClip);

@@ -18,22 +18,6 @@ namespace hostimpl {
 
 namespace {
 
-MelResult str(const std::string& s)
-{
-    MelResult r;
-    r.kind = MelResult::String;
-    r.strings = {s};
-    return r;
-}
-
-MelResult integer(int v)
-{
-    MelResult r;
-    r.kind = MelResult::Int;
-    r.ints = {v};
-    return r;
-}
-
 MStatus fail(const std::string& cmd, const std::string& text, MStatus::MStatusCode code = MS::kInvalidParameter)
 {
     MGlobal::displayError(MString((cmd + ": " + text).c_str()));
@@ -55,7 +39,7 @@ MStatus setToolToCmd(BuiltinCall& call)
 
 MStatus currentCtxCmd(BuiltinCall& call)
 {
-    call.result = str(currentToolName());
+    call.result = stringResult(currentToolName());
     return MS::kSuccess;
 }
 
@@ -72,7 +56,7 @@ MStatus contextInfoCmd(BuiltinCall& call)
     ContextRecord* rec = findContext(name);
     if (db.isFlagSet("-ex"))
     {
-        call.result = integer(rec || isHostTool(name) ? 1 : 0);
+        call.result = intResult(rec || isHostTool(name) ? 1 : 0);
         return MS::kSuccess;
     }
     if (db.isFlagSet("-c"))
@@ -80,7 +64,7 @@ MStatus contextInfoCmd(BuiltinCall& call)
         if (!rec && !isHostTool(name)) return fail("contextInfo", "Context " + name + " does not exist.");
         MString cls;
         if (rec) rec->context->getClassName(cls);
-        call.result = str(rec ? cls.asChar() : name);
+        call.result = stringResult(rec ? cls.asChar() : name);
         return MS::kSuccess;
     }
     return fail("contextInfo", "Give -exists or -class.");
@@ -100,7 +84,7 @@ MStatus tumbleCtxCmd(BuiltinCall& call)
     if (name != "tumbleContext") return fail("tumbleCtx", "Object '" + name + "' not found.");
     if (db.isQuery())
     {
-        call.result = integer(tumbleLocal());
+        call.result = intResult(tumbleLocal());
         return MS::kSuccess;
     }
     if (db.isFlagSet("-lt"))
@@ -123,7 +107,7 @@ MStatus getPanelCmd(BuiltinCall& call)
     if (MStatus st = parseBuiltinArgs(call, s, db); !st) return st;
     if (db.isFlagSet("-wf"))
     {
-        call.result = str(ui::batchMode() ? "" : ui::kModelPanel);
+        call.result = stringResult(ui::batchMode() ? "" : ui::kModelPanel);
         return MS::kSuccess;
     }
     if (db.isFlagSet("-to"))
@@ -132,7 +116,7 @@ MStatus getPanelCmd(BuiltinCall& call)
         db.getFlagArgument("-to", 0, panel);
         if (ui::batchMode() || panel != ui::kModelPanel)
             return fail("getPanel", std::string("Object '") + panel.asChar() + "' not found.");
-        call.result = str("modelPanel");
+        call.result = stringResult("modelPanel");
         return MS::kSuccess;
     }
     return fail("getPanel", "Give -withFocus or -typeOf.");
@@ -144,7 +128,7 @@ MelResult viewCameraName()
     NodeImpl* shape = ui::viewCamera();
     auto p = shape ? shape->parent.lock() : nullptr;
     NodeImpl* t = p ? p.get() : shape;
-    return str(t ? t->name : "");
+    return stringResult(t ? t->name : "");
 }
 
 MStatus lookThrough(const char* cmd, const MArgDatabase& db, const char* flag)
@@ -219,10 +203,7 @@ MStatus cameraCmd(BuiltinCall& call)
     auto d = std::make_shared<DeletedNodes>();
     call.undo = [t, d] { *d = deleteNodes(t, false); };
     call.redo = [d] { restoreNodes(*d); };
-    MelResult r;
-    r.kind = MelResult::StringArray;
-    r.strings = {t->name, c->name};
-    call.result = r;
+    call.result = stringsResult({t->name, c->name});
     return MS::kSuccess;
 }
 
@@ -310,7 +291,7 @@ MStatus hostMouseCmd(BuiltinCall& call)
     in.ctrl = db.isFlagSet("-ctl");
     bool delivered = false;
     const MStatus st = ui::deliverMouse(in, &delivered);
-    call.result = integer(delivered && st ? 1 : 0);
+    call.result = intResult(delivered && st ? 1 : 0);
     return MS::kSuccess;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/HostState.h"
 #include "dg/Dg.h"
+#include "render/Rasterizer.h"
 #include "ui/QtHost.h"
 
 #include <QtWidgets/QWidget>
@@ -125,25 +126,19 @@ bool cameraFrame(NodeImpl& cam, int width, int height, ViewFrame& f)
             halfW = halfH * aspect;
     }
     const double n = f.nearClip, fc = f.farClip;
+    if (!f.orthographic)
+    {
+        f.projection = render::perspectiveProjection(halfW, halfH, n, fc);
+        return true;
+    }
     MMatrix p;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) p[i][j] = 0.0;
-    if (f.orthographic)
-    {
-        p[0][0] = 1.0 / halfW;
-        p[1][1] = 1.0 / halfH;
-        p[2][2] = -2.0 / (fc - n);
-        p[3][2] = -(fc + n) / (fc - n);
-        p[3][3] = 1.0;
-    }
-    else
-    {
-        p[0][0] = 1.0 / halfW;
-        p[1][1] = 1.0 / halfH;
-        p[2][2] = -(fc + n) / (fc - n);
-        p[2][3] = -1.0;
-        p[3][2] = -2.0 * fc * n / (fc - n);
-    }
+    p[0][0] = 1.0 / halfW;
+    p[1][1] = 1.0 / halfH;
+    p[2][2] = -2.0 / (fc - n);
+    p[3][2] = -(fc + n) / (fc - n);
+    p[3][3] = 1.0;
     f.projection = p;
     return true;
 }
