@@ -566,9 +566,22 @@ bool Mesh::intersectRayLocal(const Ray& ray, Eigen::Vector3f& hitPoint, Eigen::V
 std::vector<unsigned int> Mesh::verticesInSphereLocal(const Eigen::Vector3f& center, float radius)
 {
     std::vector<unsigned int> result;
-    if (!m_accel) return result;
+    collectVerticesInSphere(center, radius, result);
+    return result;
+}
+
+void Mesh::verticesInSphereLocal(const Eigen::Vector3f& center, float radius, std::vector<std::int32_t>& out)
+{
+    out.clear();
+    collectVerticesInSphere(center, radius, out);
+}
+
+template <class Index>
+void Mesh::collectVerticesInSphere(const Eigen::Vector3f& center, float radius, std::vector<Index>& result)
+{
+    if (!m_accel) return;
     const std::vector<unsigned int>& candidates = m_accel->primsInSphere(center, radius);
-    if (candidates.empty()) return result;
+    if (candidates.empty()) return;
 
     const std::int32_t mark = ++selTag;
     const float* points = activePoints().data();
@@ -586,7 +599,7 @@ std::vector<unsigned int> Mesh::verticesInSphereLocal(const Eigen::Vector3f& cen
         if ((Eigen::Map<const Eigen::Vector3f>(points + 3 * static_cast<size_t>(v)) - center).squaredNorm() > r2)
             return;
         stamps[v] = mark;
-        result.push_back(v);
+        result.push_back(static_cast<Index>(v));
     };
     for (const unsigned int prim : candidates)
     {
@@ -602,8 +615,7 @@ std::vector<unsigned int> Mesh::verticesInSphereLocal(const Eigen::Vector3f& cen
     const size_t needed = m_changedVertices.size() + result.size();
     if (float(needed) > m_changedVertices.max_load_factor() * float(m_changedVertices.bucket_count()))
         m_changedVertices.reserve(needed);
-    for (const unsigned int v : result) m_changedVertices.insert(v);
-    return result;
+    for (const Index v : result) m_changedVertices.insert(static_cast<unsigned int>(v));
 }
 
 } // namespace tovrik

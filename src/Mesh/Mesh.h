@@ -51,6 +51,8 @@ public:
     void ensureAccelBuilt();
     bool intersectRayLocal(const Ray& ray, Eigen::Vector3f& hitPoint, Eigen::Vector3f& hitNormal);
     std::vector<unsigned int> verticesInSphereLocal(const Eigen::Vector3f& center, float radius);
+    // The same query into a caller's list (emptied first), so a stroke refills one buffer per stamp.
+    void verticesInSphereLocal(const Eigen::Vector3f& center, float radius, std::vector<std::int32_t>& out);
 
     // m_pointsB while m_usePointsB is set, else m_pointsA.
     const std::vector<float>& activePoints() const { return m_usePointsB ? m_pointsB : m_pointsA; }
@@ -84,6 +86,8 @@ public:
 
 private:
     void buildAccel();
+    template <class Index>
+    void collectVerticesInSphere(const Eigen::Vector3f& center, float radius, std::vector<Index>& result);
 
     // Per-triangle cross products of the last full normal pass, kept for the next one.
     std::vector<Eigen::Vector3f> m_triangleCross;

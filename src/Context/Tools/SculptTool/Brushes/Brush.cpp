@@ -64,8 +64,7 @@ bool Brush::gatherSphere(const SculptData& data)
     m_deltas.clear();
     if (!m_mesh || !(data.radius >= 1e-6f) || !std::isfinite(data.radius) || !data.center.allFinite())
         return false;
-    const std::vector<unsigned int> found = m_mesh->verticesInSphereLocal(data.center, data.radius);
-    m_indices.assign(found.begin(), found.end());
+    m_mesh->verticesInSphereLocal(data.center, data.radius, m_indices);
     m_deltas.assign(m_indices.size(), Eigen::Vector3f::Zero());
     return !m_indices.empty();
 }

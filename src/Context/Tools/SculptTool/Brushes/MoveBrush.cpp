@@ -13,10 +13,7 @@ void MoveBrush::initStroke(Mesh* mesh, const SculptData& data)
     m_invert = data.invert;
     m_startIndices.clear();
     if (mesh && data.center.allFinite() && std::isfinite(data.radius))
-    {
-        const std::vector<unsigned int> found = mesh->verticesInSphereLocal(data.center, data.radius);
-        m_startIndices.assign(found.begin(), found.end());
-    }
+        mesh->verticesInSphereLocal(data.center, data.radius, m_startIndices);
     m_indices = m_startIndices;
     m_deltas.assign(m_indices.size(), Eigen::Vector3f::Zero());
     m_lastHit = data.center;
