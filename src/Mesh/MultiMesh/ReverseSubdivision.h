@@ -33,12 +33,11 @@ private:
     unsigned int tagExtraordinaryVertices(bool strict);
     bool validateTags();
     void reverseList(std::vector<unsigned int>& list);
-    // True when one Catmull-Clark step of the coarse polygons (given as coarse corner indices,
-    // each with the face point it came from, through the fine-to-coarse map) makes exactly this
-    // mesh's polygons, and at least one of them has three corners or more.
-    bool subdividesToThisMesh(const std::vector<unsigned int>& connects, const std::vector<unsigned int>& counts,
-                              const std::vector<unsigned int>& facePoints,
-                              const std::vector<std::int32_t>& lower) const;
+    // True when one Catmull-Clark step of the coarse polygons (polygon j: the fine vertex points
+    // fineCorners[cornerStart[j] .. cornerStart[j + 1]), made from face point facePoints[j])
+    // makes exactly this mesh's polygons, and at least one of them has three corners or more.
+    bool subdividesToThisMesh(const std::vector<unsigned int>& fineCorners, const std::vector<size_t>& cornerStart,
+                              const std::vector<unsigned int>& facePoints) const;
 
     // The corners of one fine polygon, inside the connects.
     struct Corners
@@ -50,15 +49,15 @@ private:
         size_t size() const { return static_cast<size_t>(last - first); }
         unsigned int operator[](size_t i) const { return first[i]; }
     };
-    // Per fine polygon where its corners start in the connects (and one past the last).
+    // Per fine polygon where its corners start in the connects; the next polygon's start ends them.
     struct Polygons
     {
         const std::vector<unsigned int>* connects = nullptr;
-        std::vector<size_t> begins, ends;
-        size_t size() const { return begins.size(); }
+        std::vector<size_t> offsets;
+        size_t size() const { return offsets.empty() ? 0 : offsets.size() - 1; }
         Corners operator[](size_t p) const
         {
-            return {connects->data() + begins[p], connects->data() + ends[p]};
+            return {connects->data() + offsets[p], connects->data() + offsets[p + 1]};
         }
     };
 

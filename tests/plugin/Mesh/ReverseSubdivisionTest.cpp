@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
 
 #include "HostTesting.h"
 #include "LevelFixtures.h"
+#include "OneAtATimeReverse.h"
 #include "Mesh/MultiMesh/ReverseSubdivision.h"
 #include "Utils/Utils.h"
 
@@ -378,4 +382,86 @@ TEST_F(ReverseSubdivisionTest, OctahedronMayComeBackAsTheCubeThatSubdividesToThe
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.coarse.numVertices(), 8u);
     EXPECT_EQ(r.coarse.counts, std::vector<unsigned>(6, 4u));
+}
+
+namespace {
+
+// Both meshes as one, b's vertices after a's.
+polyfix::PolyMesh joined(const polyfix::PolyMesh& a, const polyfix::PolyMesh& b)
+{
+    polyfix::PolyMesh m = a;
+    m.points.insert(m.points.end(), b.points.begin(), b.points.end());
+    m.counts.insert(m.counts.end(), b.counts.begin(), b.counts.end());
+    for (const unsigned v : b.connects) m.connects.push_back(v + a.numVertices());
+    return m;
+}
+
+} // namespace
+
+// The run takes vertices from its stack in batches and runs its passes in parallel; whatever
+// it accepts or refuses must be what the plain one-vertex-at-a-time run gives, down to the
+// numbering of the coarse vertices: on subdivisions (one and two steps, several numberings,
+// high-valence vertices whose lists do not fit a vertex's record), on meshes that are none,
+// and on meshes of several pieces.
+TEST_F(ReverseSubdivisionTest, BatchedRunGivesTheOneAtATimeResult)
+{
+    struct Base
+    {
+        const char* name;
+        polyfix::PolyMesh mesh;
+    } bases[] = {
+        {"cube", polyfix::cube()},
+        {"grid", polyfix::grid(4, 3)},
+        {"one quad", polyfix::grid(1, 1)},
+        {"icosahedron", polyfix::icosahedron()},
+        {"octahedron", polyfix::octahedron()},
+        {"tetrahedron", polyfix::tetrahedron()},
+        {"triangle grid", polyfix::triangleGrid(3, 2)},
+        {"torus", polyfix::torus(4, 5)},
+        {"pentagon", polyfix::polygon(5)},
+        {"nonagon", polyfix::polygon(9)},
+        {"square pyramid", polyfix::pyramid(4)},
+        {"pentagonal pyramid", polyfix::pyramid(5)},
+        {"heptagonal pyramid", polyfix::pyramid(7)},
+        {"octagonal pyramid", polyfix::pyramid(8)},
+        {"triangle and pentagon", triangleAndPentagon()},
+        {"cube and grid", joined(polyfix::cube(), polyfix::grid(3, 3))},
+        {"torus and cube", joined(polyfix::torus(3, 4), polyfix::cube())},
+    };
+    std::mt19937 rng(11);
+    int accepted = 0, refused = 0;
+    for (const auto& base : bases)
+    {
+        const polyfix::Subdivided once = polyfix::catmullClark(base.mesh);
+        std::vector<unsigned> order(once.mesh.numVertices());
+        std::iota(order.begin(), order.end(), 0u);
+        std::shuffle(order.begin(), order.end(), rng);
+        const std::pair<std::string, polyfix::PolyMesh> meshes[] = {
+            {"as built", base.mesh},
+            {"once", once.mesh},
+            {"twice", polyfix::catmullClark(once.mesh).mesh},
+            {"once, shuffled", polyfix::renumbered(once.mesh, order)},
+            {"once, refiner numbering", polyfix::refinerNumbered(once)},
+        };
+        for (const auto& [how, mesh] : meshes)
+        {
+            SCOPED_TRACE(std::string(base.name) + ", " + how);
+            const auto fine = levelfix::makeLevel(mesh);
+            oneatatime::Coarse expected;
+            const bool expectedOk = oneatatime::reverse(fine->m_pointsA, fine->m_faceConnects, fine->m_faceCounts,
+                                                        fine->m_vertexNeighbors, fine->m_vertexFaces, expected);
+            const RoundTrip r = reverse(*fine);
+            ASSERT_EQ(r.ok, expectedOk);
+            (r.ok ? accepted : refused)++;
+            if (!r.ok) continue;
+            EXPECT_EQ(r.coarse.points, expected.points);
+            EXPECT_EQ(r.coarse.connects, expected.connects);
+            EXPECT_EQ(r.coarse.counts, expected.counts);
+            EXPECT_EQ(r.lower, expected.lower);
+            EXPECT_EQ(r.tags, expected.tags);
+        }
+    }
+    // The table holds both outcomes in numbers.
+    EXPECT_GE(accepted, 30);
+    EXPECT_GE(refused, 15);
 }
