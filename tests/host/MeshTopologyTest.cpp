@@ -358,3 +358,14 @@ TEST_F(MeshTopologyTest, BuilderMatchesThePreviousBuilderOnEveryKindOfMesh)
         expectSameTopology(*hostimpl::buildMeshTopology(c.mesh), *previoustopo::buildMeshTopologyPrevious(c.mesh),
                            c.name);
 }
+
+// A count so large that the face-vertex offset would overflow is cut to the connects like any
+// other count past them.
+TEST_F(MeshTopologyTest, HugeCountIsCutToTheConnects)
+{
+    const MeshGeometry g = polygons(4, {3, INT_MAX, INT_MAX}, {0, 1, 2, 2, 1, 3});
+    const auto t = hostimpl::buildMeshTopology(g);
+    EXPECT_EQ(t->faceOffsets, (std::vector<int>{0, 3, 6, 6}));
+    EXPECT_EQ(t->faceTriangleOffsets, (std::vector<int>{0, 1, 2, 2}));
+    EXPECT_EQ(t->numEdges(), 5);
+}

@@ -1,5 +1,7 @@
 #include "mesh/MeshTopology.h"
 
+#include <algorithm>
+#include <cassert>
 #include <mutex>
 
 namespace hostimpl {
@@ -16,25 +18,28 @@ std::mutex& cacheMutex()
 
 std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
 {
+    // Every array is sized once and filled by passes that walk the corners or the vertices in
+    // order; what one pass needs of a vertex's corners is copied next to each other first, so the
+    // builder stays memory-bound on streams rather than on random reads of large arrays.
     auto topo = std::make_shared<MeshTopology>();
     MeshTopology& t = *topo;
     const int nv = static_cast<int>(g.points.size());
     const int nf = static_cast<int>(g.faceCounts.size());
-    const std::vector<int>& fv = g.faceConnects;
+    const int* fv = g.faceConnects.data();
     t.numVertices = nv;
     t.numFaces = nf;
 
     // Faces and their fan triangles. Counts that run past the connects are cut short, so a
     // malformed geometry never reads out of bounds.
-    t.faceOffsets.resize(nf + 1);
-    t.faceTriangleOffsets.resize(nf + 1);
+    t.faceOffsets.resize(static_cast<size_t>(nf) + 1);
+    t.faceTriangleOffsets.resize(static_cast<size_t>(nf) + 1);
+    const long long connectCount = static_cast<long long>(g.faceConnects.size());
     int off = 0, tri = 0;
     for (int f = 0; f < nf; ++f)
     {
         t.faceOffsets[f] = off;
         t.faceTriangleOffsets[f] = tri;
-        int n = g.faceCounts[f] < 0 ? 0 : g.faceCounts[f];
-        if (off + n > static_cast<int>(fv.size())) n = static_cast<int>(fv.size()) - off;
+        const int n = static_cast<int>(std::min<long long>(std::max(g.faceCounts[f], 0), connectCount - off));
         off += n;
         if (n >= 3) tri += n - 2;
     }
@@ -43,142 +48,199 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
     t.numFaceVertices = off;
     t.numTriangles = tri;
     const int nc = off;
-
-    // Per corner: its face, the next and previous corner of that face.
-    std::vector<int> cornerFace(nc), nextCorner(nc), prevCorner(nc);
-    for (int f = 0; f < nf; ++f)
-    {
-        const int b = t.faceOffsets[f], e = t.faceOffsets[f + 1], n = e - b;
-        for (int k = 0; k < n; ++k)
-        {
-            cornerFace[b + k] = f;
-            nextCorner[b + k] = b + (k + 1) % n;
-            prevCorner[b + k] = b + (k + n - 1) % n;
-        }
-    }
+    const int* fo = t.faceOffsets.data();
     auto vertexOf = [&](int c) {
         const int v = fv[c];
         return (v >= 0 && v < nv) ? v : -1;
     };
 
-    // Corners of each vertex, in face order.
-    std::vector<int> vcOffsets(nv + 1, 0);
+    // The corners of each vertex in corner order, each with its face and the vertices before and
+    // after it in that face (-1 for an id out of range).
+    struct Corner
+    {
+        int corner, face, prev, next;
+    };
+    std::vector<int> vcOffsets(static_cast<size_t>(nv) + 1, 0);
     for (int c = 0; c < nc; ++c)
         if (vertexOf(c) >= 0) ++vcOffsets[vertexOf(c) + 1];
     for (int v = 0; v < nv; ++v) vcOffsets[v + 1] += vcOffsets[v];
-    std::vector<int> vcCorners(vcOffsets[nv]);
+    std::vector<Corner> vc(static_cast<size_t>(vcOffsets[nv]));
     {
         std::vector<int> fill(vcOffsets.begin(), vcOffsets.end() - 1);
-        for (int c = 0; c < nc; ++c)
-            if (vertexOf(c) >= 0) vcCorners[fill[vertexOf(c)]++] = c;
+        for (int f = 0; f < nf; ++f)
+        {
+            const int b = fo[f], e = fo[f + 1];
+            if (b == e) continue;
+            int prev = vertexOf(e - 1), cur = vertexOf(b);
+            for (int c = b; c < e; ++c)
+            {
+                const int next = vertexOf(c + 1 < e ? c + 1 : b);
+                if (cur >= 0) vc[fill[cur]++] = {c, f, prev, next};
+                prev = cur;
+                cur = next;
+            }
+        }
+    }
+    auto prevCornerOf = [&](const Corner& r) { return r.corner == fo[r.face] ? fo[r.face + 1] - 1 : r.corner - 1; };
+
+    // Edges are the polygon sides grouped by their unordered vertex pair. Each side is looked at
+    // from its lower vertex: the sides from v to a higher (or the same) vertex and those coming
+    // into v from a higher one. A group's first corner names it; counting the groups also counts
+    // each vertex's distinct neighbours and faces, which size the rings below.
+    std::vector<int> firstSide(static_cast<size_t>(nc), -1);  // the side's group's lowest corner
+    std::vector<int> sideCount(static_cast<size_t>(nc), 0);   // at a group's first corner: its sides
+    std::vector<int> ringCount(static_cast<size_t>(nv), 0), faceCount(static_cast<size_t>(nv), 0);
+    int ne = 0;
+    {
+        struct Side
+        {
+            int other, corner, group, first;  // first: the group's lowest corner, kept at its first side
+        };
+        std::vector<Side> sides;
+        for (int v = 0; v < nv; ++v)
+        {
+            sides.clear();
+            int lastFace = -1;
+            for (int i = vcOffsets[v]; i < vcOffsets[v + 1]; ++i)
+            {
+                const Corner& r = vc[i];
+                if (r.next >= v) sides.push_back({r.next, r.corner, -1, r.corner});
+                if (r.prev > v) sides.push_back({r.prev, prevCornerOf(r), -1, prevCornerOf(r)});
+                // A vertex's corners in one polygon are next to each other in corner order.
+                if (r.face != lastFace) ++faceCount[v];
+                lastFace = r.face;
+            }
+            const int ns = static_cast<int>(sides.size());
+            for (int i = 0; i < ns; ++i)
+            {
+                Side& s = sides[i];
+                for (int j = 0; j < i && s.group < 0; ++j)
+                    if (sides[j].other == s.other) s.group = sides[j].group;
+                if (s.group < 0)
+                {
+                    s.group = i;
+                    ++ne;
+                    if (s.other != v)
+                    {
+                        ++ringCount[v];
+                        ++ringCount[s.other];
+                    }
+                }
+                Side& first = sides[s.group];
+                first.first = std::min(first.first, s.corner);
+            }
+            for (const Side& s : sides)
+            {
+                const int first = sides[s.group].first;
+                firstSide[s.corner] = first;
+                ++sideCount[first];
+            }
+        }
     }
 
-    // Edges: every side (corner c to its next corner) gets the edge of its vertex pair; the
-    // sides of other faces with the same pair (either direction) share it.
-    t.faceVertexEdge.assign(nc, -1);
-    for (int c = 0; c < nc; ++c)
+    // Number the edges in corner order and list each edge's faces.
+    t.faceVertexEdge.assign(static_cast<size_t>(nc), -1);
+    t.edgeVertices.resize(2 * static_cast<size_t>(ne));
+    t.edgeFaceOffsets.resize(static_cast<size_t>(ne) + 1);
     {
-        if (t.faceVertexEdge[c] >= 0) continue;
-        const int a = vertexOf(c), b = vertexOf(nextCorner[c]);
-        if (a < 0 || b < 0) continue;
-        const int e = t.numEdges();
-        t.edgeVertices.push_back(a);
-        t.edgeVertices.push_back(b);
-        t.faceVertexEdge[c] = e;
-        for (int i = vcOffsets[b]; i < vcOffsets[b + 1]; ++i)
-        {
-            const int d = vcCorners[i];
-            if (t.faceVertexEdge[d] < 0 && vertexOf(nextCorner[d]) == a) t.faceVertexEdge[d] = e;
-        }
-        for (int i = vcOffsets[a]; i < vcOffsets[a + 1]; ++i)
-        {
-            const int d = vcCorners[i];
-            if (t.faceVertexEdge[d] < 0 && vertexOf(nextCorner[d]) == b) t.faceVertexEdge[d] = e;
-        }
-    }
-    const int ne = t.numEdges();
-    t.edgeFaceOffsets.assign(ne + 1, 0);
-    for (int c = 0; c < nc; ++c)
-        if (t.faceVertexEdge[c] >= 0) ++t.edgeFaceOffsets[t.faceVertexEdge[c] + 1];
-    for (int e = 0; e < ne; ++e) t.edgeFaceOffsets[e + 1] += t.edgeFaceOffsets[e];
-    t.edgeFaces.resize(t.edgeFaceOffsets[ne]);
-    {
+        int* fve = t.faceVertexEdge.data();
+        int e = 0, faces = 0;
+        for (int f = 0; f < nf; ++f)
+            for (int c = fo[f], end = fo[f + 1]; c < end; ++c)
+            {
+                const int first = firstSide[c];
+                if (first < 0) continue;
+                if (first == c)
+                {
+                    t.edgeVertices[2 * e] = vertexOf(c);
+                    t.edgeVertices[2 * e + 1] = vertexOf(c + 1 < end ? c + 1 : fo[f]);
+                    t.edgeFaceOffsets[e] = faces;
+                    faces += sideCount[c];
+                    fve[c] = e++;
+                }
+                else
+                    fve[c] = fve[first];
+            }
+        t.edgeFaceOffsets[ne] = faces;
+        t.edgeFaces.resize(static_cast<size_t>(faces));
         std::vector<int> fill(t.edgeFaceOffsets.begin(), t.edgeFaceOffsets.end() - 1);
-        for (int c = 0; c < nc; ++c)
-            if (t.faceVertexEdge[c] >= 0) t.edgeFaces[fill[t.faceVertexEdge[c]]++] = cornerFace[c];
+        for (int f = 0; f < nf; ++f)
+            for (int c = fo[f], end = fo[f + 1]; c < end; ++c)
+                if (fve[c] >= 0) t.edgeFaces[fill[fve[c]]++] = f;
     }
+    std::vector<int>().swap(firstSide);
+    std::vector<int>().swap(sideCount);
 
-    // Rotational rings (order documented in the header).
-    t.ringOffsets.resize(nv + 1);
-    t.vertexFaceOffsets.resize(nv + 1);
-    t.vertexOnBoundary.assign(nv, 0);
-    t.ringVertices.reserve(nc);
-    t.ringEdges.reserve(nc);
-    t.vertexFaces.reserve(nc);
-    std::vector<int> vertexStamp(nv, -1), faceStamp(nf, -1);
-    std::vector<int> corners;       // corners of the current vertex
-    std::vector<char> visited, hasPred;
+    // Rotational rings (order documented in the header), each written straight into its place.
+    t.ringOffsets.resize(static_cast<size_t>(nv) + 1);
+    t.vertexFaceOffsets.resize(static_cast<size_t>(nv) + 1);
+    t.ringOffsets[0] = 0;
+    t.vertexFaceOffsets[0] = 0;
     for (int v = 0; v < nv; ++v)
     {
-        t.ringOffsets[v] = static_cast<int>(t.ringVertices.size());
-        t.vertexFaceOffsets[v] = static_cast<int>(t.vertexFaces.size());
-        corners.assign(vcCorners.begin() + vcOffsets[v], vcCorners.begin() + vcOffsets[v + 1]);
-        const int k = static_cast<int>(corners.size());
-        visited.assign(k, 0);
-        hasPred.assign(k, 0);
-        // A corner has a predecessor when another corner's following vertex is its preceding one.
-        for (int i = 0; i < k; ++i)
+        t.ringOffsets[v + 1] = t.ringOffsets[v] + ringCount[v];
+        t.vertexFaceOffsets[v + 1] = t.vertexFaceOffsets[v] + faceCount[v];
+    }
+    t.ringVertices.resize(static_cast<size_t>(t.ringOffsets[nv]));
+    t.ringEdges.resize(static_cast<size_t>(t.ringOffsets[nv]));
+    t.vertexFaces.resize(static_cast<size_t>(t.vertexFaceOffsets[nv]));
+    t.vertexOnBoundary.assign(static_cast<size_t>(nv), 0);
+    {
+        const int* fve = t.faceVertexEdge.data();
+        std::vector<char> visited, hasPred;
+        for (int v = 0; v < nv; ++v)
         {
-            const int p = vertexOf(prevCorner[corners[i]]);
-            for (int j = 0; j < k && !hasPred[i]; ++j)
-                if (j != i && vertexOf(nextCorner[corners[j]]) == p) hasPred[i] = 1;
-        }
-        auto addNeighbour = [&](int n, int e) {
-            if (n < 0 || n == v || vertexStamp[n] == v) return;
-            vertexStamp[n] = v;
-            t.ringVertices.push_back(n);
-            t.ringEdges.push_back(e);
-        };
-        auto walk = [&](int start) {
-            int i = start;
-            int last = -1;
-            while (i >= 0 && !visited[i])
+            const Corner* corners = vc.data() + vcOffsets[v];
+            const int k = vcOffsets[v + 1] - vcOffsets[v];
+            int* ring = t.ringVertices.data() + t.ringOffsets[v];
+            int* ringEdges = t.ringEdges.data() + t.ringOffsets[v];
+            int* faces = t.vertexFaces.data() + t.vertexFaceOffsets[v];
+            int numRing = 0, numFaces = 0;
+            visited.assign(static_cast<size_t>(k), 0);
+            hasPred.assign(static_cast<size_t>(k), 0);
+            // A corner has a predecessor when another corner's following vertex is its preceding one.
+            for (int i = 0; i < k; ++i)
             {
-                visited[i] = 1;
-                const int c = corners[i];
-                addNeighbour(vertexOf(prevCorner[c]), t.faceVertexEdge[prevCorner[c]]);
-                const int f = cornerFace[c];
-                if (faceStamp[f] != v)
-                {
-                    faceStamp[f] = v;
-                    t.vertexFaces.push_back(f);
-                }
-                last = c;
-                const int n = vertexOf(nextCorner[c]);
-                int next = -1;
-                for (int j = 0; j < k; ++j)
-                    if (!visited[j] && vertexOf(prevCorner[corners[j]]) == n)
-                    {
-                        next = j;
-                        break;
-                    }
-                i = next;
+                const int p = corners[i].prev;
+                for (int j = 0; j < k && !hasPred[i]; ++j)
+                    if (j != i && corners[j].next == p) hasPred[i] = 1;
             }
-            // Open fan: the far border neighbour closes the list.
-            if (last >= 0) addNeighbour(vertexOf(nextCorner[last]), t.faceVertexEdge[last]);
-        };
-        for (int i = 0; i < k; ++i)
-            if (!hasPred[i] && !visited[i]) walk(i);
-        for (int i = 0; i < k; ++i)
-            if (!visited[i]) walk(i);
-        for (int r = t.ringOffsets[v]; r < static_cast<int>(t.ringEdges.size()); ++r)
-        {
-            const int e = t.ringEdges[r];
-            if (e >= 0 && t.edgeOnBoundary(e)) t.vertexOnBoundary[v] = 1;
+            auto addNeighbour = [&](int n, int e) {
+                if (n < 0 || n == v || std::find(ring, ring + numRing, n) != ring + numRing) return;
+                ring[numRing] = n;
+                ringEdges[numRing++] = e;
+            };
+            auto walk = [&](int start) {
+                int i = start;
+                const Corner* last = nullptr;
+                while (i >= 0 && !visited[i])
+                {
+                    visited[i] = 1;
+                    const Corner& r = corners[i];
+                    addNeighbour(r.prev, fve[prevCornerOf(r)]);
+                    if (std::find(faces, faces + numFaces, r.face) == faces + numFaces) faces[numFaces++] = r.face;
+                    last = &r;
+                    int next = -1;
+                    for (int j = 0; j < k; ++j)
+                        if (!visited[j] && corners[j].prev == r.next)
+                        {
+                            next = j;
+                            break;
+                        }
+                    i = next;
+                }
+                // Open fan: the far border neighbour closes the list.
+                if (last) addNeighbour(last->next, fve[last->corner]);
+            };
+            for (int i = 0; i < k; ++i)
+                if (!hasPred[i] && !visited[i]) walk(i);
+            for (int i = 0; i < k; ++i)
+                if (!visited[i]) walk(i);
+            assert(numRing == ringCount[v] && numFaces == faceCount[v]);
+            for (int r = 0; r < numRing; ++r)
+                if (ringEdges[r] >= 0 && t.edgeOnBoundary(ringEdges[r])) t.vertexOnBoundary[v] = 1;
         }
     }
-    t.ringOffsets[nv] = static_cast<int>(t.ringVertices.size());
-    t.vertexFaceOffsets[nv] = static_cast<int>(t.vertexFaces.size());
     return topo;
 }
 
