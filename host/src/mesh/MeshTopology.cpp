@@ -1,6 +1,10 @@
 #include "mesh/MeshTopology.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <mutex>
 
@@ -16,11 +20,33 @@ std::mutex& cacheMutex()
 
 } // namespace
 
+namespace {
+
+// Vertices per parallel task: enough to keep the task overhead small.
+constexpr int kVertexGrain = 4096;
+
+// Counts at [i + 1] become start offsets at [i] (and the total at the back).
+void countsToOffsets(std::vector<int>& offsets)
+{
+    for (size_t i = 1; i < offsets.size(); ++i) offsets[i] += offsets[i - 1];
+}
+
+// After a fill that advanced each start offset at [i] to its end, puts the starts back.
+void restoreOffsets(std::vector<int>& offsets)
+{
+    if (offsets.size() < 2) return;
+    std::copy_backward(offsets.begin(), offsets.end() - 2, offsets.end() - 1);
+    offsets[0] = 0;
+}
+
+} // namespace
+
 std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
 {
-    // Every array is sized once and filled by passes that walk the corners or the vertices in
-    // order; what one pass needs of a vertex's corners is copied next to each other first, so the
-    // builder stays memory-bound on streams rather than on random reads of large arrays.
+    // Every array is sized once from counts and filled by passes over the corners or the vertices
+    // in order. What the vertex passes need of a vertex's corners is gathered next to each other
+    // first, and counts and fill cursors live in the offset arrays themselves, so the builder
+    // touches little memory besides its results.
     auto topo = std::make_shared<MeshTopology>();
     MeshTopology& t = *topo;
     const int nv = static_cast<int>(g.points.size());
@@ -28,11 +54,16 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
     const int* fv = g.faceConnects.data();
     t.numVertices = nv;
     t.numFaces = nf;
+    auto vertexOf = [&](int c) {
+        const int v = fv[c];
+        return (v >= 0 && v < nv) ? v : -1;
+    };
 
     // Faces and their fan triangles. Counts that run past the connects are cut short, so a
-    // malformed geometry never reads out of bounds.
+    // malformed geometry never reads out of bounds. Each vertex's corners are counted alongside.
     t.faceOffsets.resize(static_cast<size_t>(nf) + 1);
     t.faceTriangleOffsets.resize(static_cast<size_t>(nf) + 1);
+    std::vector<int> vcOffsets(static_cast<size_t>(nv) + 1, 0);
     const long long connectCount = static_cast<long long>(g.faceConnects.size());
     int off = 0, tri = 0;
     for (int f = 0; f < nf; ++f)
@@ -40,6 +71,8 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
         t.faceOffsets[f] = off;
         t.faceTriangleOffsets[f] = tri;
         const int n = static_cast<int>(std::min<long long>(std::max(g.faceCounts[f], 0), connectCount - off));
+        for (int c = off; c < off + n; ++c)
+            if (vertexOf(c) >= 0) ++vcOffsets[vertexOf(c) + 1];
         off += n;
         if (n >= 3) tri += n - 2;
     }
@@ -49,10 +82,6 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
     t.numTriangles = tri;
     const int nc = off;
     const int* fo = t.faceOffsets.data();
-    auto vertexOf = [&](int c) {
-        const int v = fv[c];
-        return (v >= 0 && v < nv) ? v : -1;
-    };
 
     // The corners of each vertex in corner order, each with its face and the vertices before and
     // after it in that face (-1 for an id out of range).
@@ -60,57 +89,63 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
     {
         int corner, face, prev, next;
     };
-    std::vector<int> vcOffsets(static_cast<size_t>(nv) + 1, 0);
-    for (int c = 0; c < nc; ++c)
-        if (vertexOf(c) >= 0) ++vcOffsets[vertexOf(c) + 1];
-    for (int v = 0; v < nv; ++v) vcOffsets[v + 1] += vcOffsets[v];
+    countsToOffsets(vcOffsets);
     std::vector<Corner> vc(static_cast<size_t>(vcOffsets[nv]));
+    for (int f = 0; f < nf; ++f)
     {
-        std::vector<int> fill(vcOffsets.begin(), vcOffsets.end() - 1);
-        for (int f = 0; f < nf; ++f)
+        const int b = fo[f], e = fo[f + 1];
+        if (b == e) continue;
+        int prev = vertexOf(e - 1), cur = vertexOf(b);
+        for (int c = b; c < e; ++c)
         {
-            const int b = fo[f], e = fo[f + 1];
-            if (b == e) continue;
-            int prev = vertexOf(e - 1), cur = vertexOf(b);
-            for (int c = b; c < e; ++c)
-            {
-                const int next = vertexOf(c + 1 < e ? c + 1 : b);
-                if (cur >= 0) vc[fill[cur]++] = {c, f, prev, next};
-                prev = cur;
-                cur = next;
-            }
+            const int next = vertexOf(c + 1 < e ? c + 1 : b);
+            if (cur >= 0) vc[vcOffsets[cur]++] = {c, f, prev, next};
+            prev = cur;
+            cur = next;
         }
     }
+    restoreOffsets(vcOffsets);
+    int maxCorners = 0;
+    for (int v = 0; v < nv; ++v) maxCorners = std::max(maxCorners, vcOffsets[v + 1] - vcOffsets[v]);
     auto prevCornerOf = [&](const Corner& r) { return r.corner == fo[r.face] ? fo[r.face + 1] - 1 : r.corner - 1; };
 
     // Edges are the polygon sides grouped by their unordered vertex pair. Each side is looked at
     // from its lower vertex: the sides from v to a higher (or the same) vertex and those coming
-    // into v from a higher one. A group's first corner names it; counting the groups also counts
-    // each vertex's distinct neighbours and faces, which size the rings below.
-    std::vector<int> firstSide(static_cast<size_t>(nc), -1);  // the side's group's lowest corner
-    std::vector<int> sideCount(static_cast<size_t>(nc), 0);   // at a group's first corner: its sides
-    std::vector<int> ringCount(static_cast<size_t>(nv), 0), faceCount(static_cast<size_t>(nv), 0);
-    int ne = 0;
-    {
+    // into v from a higher one, so each side is seen once. Each side first notes its group's
+    // lowest corner (in faceVertexEdge). Each vertex also counts its distinct neighbours and faces,
+    // which size the rings below. Vertices are independent here, so they run in parallel.
+    t.faceVertexEdge.assign(static_cast<size_t>(nc), -1);
+    int* fve = t.faceVertexEdge.data();
+    t.ringOffsets.resize(static_cast<size_t>(nv) + 1);
+    t.vertexFaceOffsets.resize(static_cast<size_t>(nv) + 1);
+    t.ringOffsets[0] = t.vertexFaceOffsets[0] = 0;
+    std::atomic<int> edgeCount{0};
+    tbb::parallel_for(tbb::blocked_range<int>(0, nv, kVertexGrain), [&](const tbb::blocked_range<int>& range) {
         struct Side
         {
             int other, corner, group, first;  // first: the group's lowest corner, kept at its first side
         };
-        std::vector<Side> sides;
-        for (int v = 0; v < nv; ++v)
+        std::vector<Side> sides(2 * static_cast<size_t>(maxCorners));
+        std::vector<int> neighbours(2 * static_cast<size_t>(maxCorners));
+        int edges = 0;
+        for (int v = range.begin(); v != range.end(); ++v)
         {
-            sides.clear();
-            int lastFace = -1;
+            int ns = 0, nn = 0, numFaces = 0, lastFace = -1;
+            auto addNeighbour = [&](int n) {
+                if (n >= 0 && n != v && std::find(neighbours.data(), neighbours.data() + nn, n) == neighbours.data() + nn)
+                    neighbours[nn++] = n;
+            };
             for (int i = vcOffsets[v]; i < vcOffsets[v + 1]; ++i)
             {
                 const Corner& r = vc[i];
-                if (r.next >= v) sides.push_back({r.next, r.corner, -1, r.corner});
-                if (r.prev > v) sides.push_back({r.prev, prevCornerOf(r), -1, prevCornerOf(r)});
+                if (r.next >= v) sides[ns++] = {r.next, r.corner, -1, r.corner};
+                if (r.prev > v) sides[ns++] = {r.prev, prevCornerOf(r), -1, prevCornerOf(r)};
+                addNeighbour(r.prev);
+                addNeighbour(r.next);
                 // A vertex's corners in one polygon are next to each other in corner order.
-                if (r.face != lastFace) ++faceCount[v];
+                if (r.face != lastFace) ++numFaces;
                 lastFace = r.face;
             }
-            const int ns = static_cast<int>(sides.size());
             for (int i = 0; i < ns; ++i)
             {
                 Side& s = sides[i];
@@ -119,76 +154,59 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
                 if (s.group < 0)
                 {
                     s.group = i;
-                    ++ne;
-                    if (s.other != v)
-                    {
-                        ++ringCount[v];
-                        ++ringCount[s.other];
-                    }
+                    ++edges;
                 }
                 Side& first = sides[s.group];
                 first.first = std::min(first.first, s.corner);
             }
-            for (const Side& s : sides)
-            {
-                const int first = sides[s.group].first;
-                firstSide[s.corner] = first;
-                ++sideCount[first];
-            }
+            for (int i = 0; i < ns; ++i) fve[sides[i].corner] = sides[sides[i].group].first;
+            t.ringOffsets[v + 1] = nn;
+            t.vertexFaceOffsets[v + 1] = numFaces;
         }
-    }
+        edgeCount += edges;
+    });
+    const int ne = edgeCount;
 
-    // Number the edges in corner order and list each edge's faces.
-    t.faceVertexEdge.assign(static_cast<size_t>(nc), -1);
+    // Number the edges in corner order (a group's lowest corner comes first, so every other side
+    // finds its edge already numbered) and list each edge's faces.
     t.edgeVertices.resize(2 * static_cast<size_t>(ne));
-    t.edgeFaceOffsets.resize(static_cast<size_t>(ne) + 1);
+    t.edgeFaceOffsets.assign(static_cast<size_t>(ne) + 1, 0);
     {
-        int* fve = t.faceVertexEdge.data();
-        int e = 0, faces = 0;
+        int e = 0;
         for (int f = 0; f < nf; ++f)
             for (int c = fo[f], end = fo[f + 1]; c < end; ++c)
             {
-                const int first = firstSide[c];
+                const int first = fve[c];
                 if (first < 0) continue;
                 if (first == c)
                 {
                     t.edgeVertices[2 * e] = vertexOf(c);
                     t.edgeVertices[2 * e + 1] = vertexOf(c + 1 < end ? c + 1 : fo[f]);
-                    t.edgeFaceOffsets[e] = faces;
-                    faces += sideCount[c];
                     fve[c] = e++;
                 }
                 else
                     fve[c] = fve[first];
+                ++t.edgeFaceOffsets[fve[c] + 1];
             }
-        t.edgeFaceOffsets[ne] = faces;
-        t.edgeFaces.resize(static_cast<size_t>(faces));
-        std::vector<int> fill(t.edgeFaceOffsets.begin(), t.edgeFaceOffsets.end() - 1);
+        countsToOffsets(t.edgeFaceOffsets);
+        t.edgeFaces.resize(static_cast<size_t>(t.edgeFaceOffsets[ne]));
         for (int f = 0; f < nf; ++f)
             for (int c = fo[f], end = fo[f + 1]; c < end; ++c)
-                if (fve[c] >= 0) t.edgeFaces[fill[fve[c]]++] = f;
+                if (fve[c] >= 0) t.edgeFaces[t.edgeFaceOffsets[fve[c]]++] = f;
+        restoreOffsets(t.edgeFaceOffsets);
     }
-    std::vector<int>().swap(firstSide);
-    std::vector<int>().swap(sideCount);
 
-    // Rotational rings (order documented in the header), each written straight into its place.
-    t.ringOffsets.resize(static_cast<size_t>(nv) + 1);
-    t.vertexFaceOffsets.resize(static_cast<size_t>(nv) + 1);
-    t.ringOffsets[0] = 0;
-    t.vertexFaceOffsets[0] = 0;
-    for (int v = 0; v < nv; ++v)
-    {
-        t.ringOffsets[v + 1] = t.ringOffsets[v] + ringCount[v];
-        t.vertexFaceOffsets[v + 1] = t.vertexFaceOffsets[v] + faceCount[v];
-    }
+    // Rotational rings (order documented in the header), each written straight into its place;
+    // vertices in parallel.
+    countsToOffsets(t.ringOffsets);
+    countsToOffsets(t.vertexFaceOffsets);
     t.ringVertices.resize(static_cast<size_t>(t.ringOffsets[nv]));
     t.ringEdges.resize(static_cast<size_t>(t.ringOffsets[nv]));
     t.vertexFaces.resize(static_cast<size_t>(t.vertexFaceOffsets[nv]));
     t.vertexOnBoundary.assign(static_cast<size_t>(nv), 0);
-    {
-        const int* fve = t.faceVertexEdge.data();
-        std::vector<char> visited, hasPred;
-        for (int v = 0; v < nv; ++v)
+    tbb::parallel_for(tbb::blocked_range<int>(0, nv, kVertexGrain), [&](const tbb::blocked_range<int>& range) {
+        std::vector<char> visited(static_cast<size_t>(maxCorners)), hasPred(static_cast<size_t>(maxCorners));
+        for (int v = range.begin(); v != range.end(); ++v)
         {
             const Corner* corners = vc.data() + vcOffsets[v];
             const int k = vcOffsets[v + 1] - vcOffsets[v];
@@ -196,12 +214,12 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
             int* ringEdges = t.ringEdges.data() + t.ringOffsets[v];
             int* faces = t.vertexFaces.data() + t.vertexFaceOffsets[v];
             int numRing = 0, numFaces = 0;
-            visited.assign(static_cast<size_t>(k), 0);
-            hasPred.assign(static_cast<size_t>(k), 0);
+            std::fill_n(visited.begin(), k, 0);
             // A corner has a predecessor when another corner's following vertex is its preceding one.
             for (int i = 0; i < k; ++i)
             {
                 const int p = corners[i].prev;
+                hasPred[i] = 0;
                 for (int j = 0; j < k && !hasPred[i]; ++j)
                     if (j != i && corners[j].next == p) hasPred[i] = 1;
             }
@@ -236,11 +254,12 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
                 if (!hasPred[i] && !visited[i]) walk(i);
             for (int i = 0; i < k; ++i)
                 if (!visited[i]) walk(i);
-            assert(numRing == ringCount[v] && numFaces == faceCount[v]);
+            assert(numRing == t.ringOffsets[v + 1] - t.ringOffsets[v]);
+            assert(numFaces == t.vertexFaceOffsets[v + 1] - t.vertexFaceOffsets[v]);
             for (int r = 0; r < numRing; ++r)
                 if (ringEdges[r] >= 0 && t.edgeOnBoundary(ringEdges[r])) t.vertexOnBoundary[v] = 1;
         }
-    }
+    });
     return topo;
 }
 
