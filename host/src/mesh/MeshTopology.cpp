@@ -2,6 +2,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +22,18 @@ std::mutex& cacheMutex()
 } // namespace
 
 namespace {
+
+struct VertexCorner
+{
+    int corner, face;
+};
+
+// A corner of a vertex with its face, the corner before it and the vertices before and after it
+// in that face (-1 for an id out of range).
+struct CornerAround
+{
+    int corner, prevCorner, face, prev, next;
+};
 
 // Vertices per parallel task: enough to keep the task overhead small.
 constexpr int kVertexGrain = 4096;
@@ -61,9 +74,15 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
 
     // Faces and their fan triangles. Counts that run past the connects are cut short, so a
     // malformed geometry never reads out of bounds. Each vertex's corners are counted alongside.
-    t.faceOffsets.resize(static_cast<size_t>(nf) + 1);
-    t.faceTriangleOffsets.resize(static_cast<size_t>(nf) + 1);
-    std::vector<int> vcOffsets(static_cast<size_t>(nv) + 1, 0);
+    // Arrays are sized side by side: much of the cost of a large fresh array is the first touch
+    // of its pages, and that runs in parallel.
+    std::vector<int> vcOffsets;
+    tbb::parallel_invoke([&] { t.faceOffsets.resize(static_cast<size_t>(nf) + 1); },
+                         [&] { t.faceTriangleOffsets.resize(static_cast<size_t>(nf) + 1); },
+                         [&] { vcOffsets.assign(static_cast<size_t>(nv) + 1, 0); },
+                         [&] { t.ringOffsets.resize(static_cast<size_t>(nv) + 1); },
+                         [&] { t.vertexFaceOffsets.resize(static_cast<size_t>(nv) + 1); },
+                         [&] { t.vertexOnBoundary.assign(static_cast<size_t>(nv), 0); });
     const long long connectCount = static_cast<long long>(g.faceConnects.size());
     int off = 0, tri = 0;
     for (int f = 0; f < nf; ++f)
@@ -83,43 +102,36 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
     const int nc = off;
     const int* fo = t.faceOffsets.data();
 
-    // The corners of each vertex in corner order, each with its face and the vertices before and
-    // after it in that face (-1 for an id out of range).
-    struct Corner
-    {
-        int corner, face, prev, next;
-    };
+    // The corners of each vertex in corner order, with their faces.
     countsToOffsets(vcOffsets);
-    std::vector<Corner> vc(static_cast<size_t>(vcOffsets[nv]));
+    std::vector<VertexCorner> vc;
+    tbb::parallel_invoke([&] { vc.resize(static_cast<size_t>(vcOffsets[nv])); },
+                         [&] { t.faceVertexEdge.assign(static_cast<size_t>(nc), -1); });
     for (int f = 0; f < nf; ++f)
-    {
-        const int b = fo[f], e = fo[f + 1];
-        if (b == e) continue;
-        int prev = vertexOf(e - 1), cur = vertexOf(b);
-        for (int c = b; c < e; ++c)
-        {
-            const int next = vertexOf(c + 1 < e ? c + 1 : b);
-            if (cur >= 0) vc[vcOffsets[cur]++] = {c, f, prev, next};
-            prev = cur;
-            cur = next;
-        }
-    }
+        for (int c = fo[f], end = fo[f + 1]; c < end; ++c)
+            if (vertexOf(c) >= 0) vc[vcOffsets[vertexOf(c)]++] = {c, f};
     restoreOffsets(vcOffsets);
     int maxCorners = 0;
     for (int v = 0; v < nv; ++v) maxCorners = std::max(maxCorners, vcOffsets[v + 1] - vcOffsets[v]);
-    auto prevCornerOf = [&](const Corner& r) { return r.corner == fo[r.face] ? fo[r.face + 1] - 1 : r.corner - 1; };
+    // A vertex's corners with their neighbouring corners and vertices, for the per-vertex passes.
+    auto gather = [&](int v, std::vector<CornerAround>& out) {
+        for (int i = vcOffsets[v], k = 0; i < vcOffsets[v + 1]; ++i, ++k)
+        {
+            const int c = vc[i].corner, f = vc[i].face, b = fo[f], e = fo[f + 1];
+            const int prevCorner = c == b ? e - 1 : c - 1, nextCorner = c + 1 == e ? b : c + 1;
+            out[k] = {c, prevCorner, f, vertexOf(prevCorner), vertexOf(nextCorner)};
+        }
+        return vcOffsets[v + 1] - vcOffsets[v];
+    };
 
     // Edges are the polygon sides grouped by their unordered vertex pair. Each side is looked at
     // from its lower vertex: the sides from v to a higher (or the same) vertex and those coming
     // into v from a higher one, so each side is seen once. Each side first notes its group's
     // lowest corner (in faceVertexEdge). Each vertex also counts its distinct neighbours and faces,
     // which size the rings below. Vertices are independent here, so they run in parallel.
-    t.faceVertexEdge.assign(static_cast<size_t>(nc), -1);
     int* fve = t.faceVertexEdge.data();
-    t.ringOffsets.resize(static_cast<size_t>(nv) + 1);
-    t.vertexFaceOffsets.resize(static_cast<size_t>(nv) + 1);
     t.ringOffsets[0] = t.vertexFaceOffsets[0] = 0;
-    std::atomic<int> edgeCount{0};
+    std::atomic<int> edgeCount{0}, sideCount{0};
     tbb::parallel_for(tbb::blocked_range<int>(0, nv, kVertexGrain), [&](const tbb::blocked_range<int>& range) {
         struct Side
         {
@@ -127,19 +139,21 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
         };
         std::vector<Side> sides(2 * static_cast<size_t>(maxCorners));
         std::vector<int> neighbours(2 * static_cast<size_t>(maxCorners));
-        int edges = 0;
+        std::vector<CornerAround> corners(static_cast<size_t>(maxCorners));
+        int edges = 0, sidesSeen = 0;
         for (int v = range.begin(); v != range.end(); ++v)
         {
+            const int k = gather(v, corners);
             int ns = 0, nn = 0, numFaces = 0, lastFace = -1;
             auto addNeighbour = [&](int n) {
                 if (n >= 0 && n != v && std::find(neighbours.data(), neighbours.data() + nn, n) == neighbours.data() + nn)
                     neighbours[nn++] = n;
             };
-            for (int i = vcOffsets[v]; i < vcOffsets[v + 1]; ++i)
+            for (int i = 0; i < k; ++i)
             {
-                const Corner& r = vc[i];
+                const CornerAround& r = corners[i];
                 if (r.next >= v) sides[ns++] = {r.next, r.corner, -1, r.corner};
-                if (r.prev > v) sides[ns++] = {r.prev, prevCornerOf(r), -1, prevCornerOf(r)};
+                if (r.prev > v) sides[ns++] = {r.prev, r.prevCorner, -1, r.prevCorner};
                 addNeighbour(r.prev);
                 addNeighbour(r.next);
                 // A vertex's corners in one polygon are next to each other in corner order.
@@ -160,17 +174,25 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
                 first.first = std::min(first.first, s.corner);
             }
             for (int i = 0; i < ns; ++i) fve[sides[i].corner] = sides[sides[i].group].first;
+            sidesSeen += ns;
             t.ringOffsets[v + 1] = nn;
             t.vertexFaceOffsets[v + 1] = numFaces;
         }
         edgeCount += edges;
+        sideCount += sidesSeen;
     });
     const int ne = edgeCount;
+    countsToOffsets(t.ringOffsets);
+    countsToOffsets(t.vertexFaceOffsets);
+    tbb::parallel_invoke([&] { t.edgeVertices.resize(2 * static_cast<size_t>(ne)); },
+                         [&] { t.edgeFaceOffsets.assign(static_cast<size_t>(ne) + 1, 0); },
+                         [&] { t.edgeFaces.resize(static_cast<size_t>(sideCount)); },
+                         [&] { t.ringVertices.resize(static_cast<size_t>(t.ringOffsets[nv])); },
+                         [&] { t.ringEdges.resize(static_cast<size_t>(t.ringOffsets[nv])); },
+                         [&] { t.vertexFaces.resize(static_cast<size_t>(t.vertexFaceOffsets[nv])); });
 
     // Number the edges in corner order (a group's lowest corner comes first, so every other side
     // finds its edge already numbered) and list each edge's faces.
-    t.edgeVertices.resize(2 * static_cast<size_t>(ne));
-    t.edgeFaceOffsets.assign(static_cast<size_t>(ne) + 1, 0);
     {
         int e = 0;
         for (int f = 0; f < nf; ++f)
@@ -189,7 +211,7 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
                 ++t.edgeFaceOffsets[fve[c] + 1];
             }
         countsToOffsets(t.edgeFaceOffsets);
-        t.edgeFaces.resize(static_cast<size_t>(t.edgeFaceOffsets[ne]));
+        assert(t.edgeFaceOffsets[ne] == static_cast<int>(t.edgeFaces.size()));
         for (int f = 0; f < nf; ++f)
             for (int c = fo[f], end = fo[f + 1]; c < end; ++c)
                 if (fve[c] >= 0) t.edgeFaces[t.edgeFaceOffsets[fve[c]]++] = f;
@@ -198,18 +220,12 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
 
     // Rotational rings (order documented in the header), each written straight into its place;
     // vertices in parallel.
-    countsToOffsets(t.ringOffsets);
-    countsToOffsets(t.vertexFaceOffsets);
-    t.ringVertices.resize(static_cast<size_t>(t.ringOffsets[nv]));
-    t.ringEdges.resize(static_cast<size_t>(t.ringOffsets[nv]));
-    t.vertexFaces.resize(static_cast<size_t>(t.vertexFaceOffsets[nv]));
-    t.vertexOnBoundary.assign(static_cast<size_t>(nv), 0);
     tbb::parallel_for(tbb::blocked_range<int>(0, nv, kVertexGrain), [&](const tbb::blocked_range<int>& range) {
         std::vector<char> visited(static_cast<size_t>(maxCorners)), hasPred(static_cast<size_t>(maxCorners));
+        std::vector<CornerAround> corners(static_cast<size_t>(maxCorners));
         for (int v = range.begin(); v != range.end(); ++v)
         {
-            const Corner* corners = vc.data() + vcOffsets[v];
-            const int k = vcOffsets[v + 1] - vcOffsets[v];
+            const int k = gather(v, corners);
             int* ring = t.ringVertices.data() + t.ringOffsets[v];
             int* ringEdges = t.ringEdges.data() + t.ringOffsets[v];
             int* faces = t.vertexFaces.data() + t.vertexFaceOffsets[v];
@@ -230,12 +246,12 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
             };
             auto walk = [&](int start) {
                 int i = start;
-                const Corner* last = nullptr;
+                const CornerAround* last = nullptr;
                 while (i >= 0 && !visited[i])
                 {
                     visited[i] = 1;
-                    const Corner& r = corners[i];
-                    addNeighbour(r.prev, fve[prevCornerOf(r)]);
+                    const CornerAround& r = corners[i];
+                    addNeighbour(r.prev, fve[r.prevCorner]);
                     if (std::find(faces, faces + numFaces, r.face) == faces + numFaces) faces[numFaces++] = r.face;
                     last = &r;
                     int next = -1;
