@@ -37,6 +37,8 @@ struct CornerAround
 
 // Vertices per parallel task: enough to keep the task overhead small.
 constexpr int kVertexGrain = 4096;
+// Faces per block of the edge numbering.
+constexpr int kFaceGrain = 8192;
 
 // Counts at [i + 1] become start offsets at [i] (and the total at the back).
 void countsToOffsets(std::vector<int>& offsets)
@@ -105,8 +107,10 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
     // The corners of each vertex in corner order, with their faces.
     countsToOffsets(vcOffsets);
     std::vector<VertexCorner> vc;
+    std::vector<int> sideRank;  // per side: how many sides of its edge come before it in corner order
     tbb::parallel_invoke([&] { vc.resize(static_cast<size_t>(vcOffsets[nv])); },
-                         [&] { t.faceVertexEdge.assign(static_cast<size_t>(nc), -1); });
+                         [&] { t.faceVertexEdge.assign(static_cast<size_t>(nc), -1); },
+                         [&] { sideRank.resize(static_cast<size_t>(nc)); });
     for (int f = 0; f < nf; ++f)
         for (int c = fo[f], end = fo[f + 1]; c < end; ++c)
             if (vertexOf(c) >= 0) vc[vcOffsets[vertexOf(c)]++] = {c, f};
@@ -126,16 +130,17 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
 
     // Edges are the polygon sides grouped by their unordered vertex pair. Each side is looked at
     // from its lower vertex: the sides from v to a higher (or the same) vertex and those coming
-    // into v from a higher one, so each side is seen once. Each side first notes its group's
-    // lowest corner (in faceVertexEdge). Each vertex also counts its distinct neighbours and faces,
-    // which size the rings below. Vertices are independent here, so they run in parallel.
+    // into v from a higher one, so each side is seen once. Until the edges are numbered,
+    // faceVertexEdge holds at a group's lowest corner the group's size, and at its other sides
+    // -2 - that lowest corner. Each vertex also counts its distinct neighbours and faces, which
+    // size the rings below. Vertices are independent here, so they run in parallel.
     int* fve = t.faceVertexEdge.data();
     t.ringOffsets[0] = t.vertexFaceOffsets[0] = 0;
     std::atomic<int> edgeCount{0}, sideCount{0};
     tbb::parallel_for(tbb::blocked_range<int>(0, nv, kVertexGrain), [&](const tbb::blocked_range<int>& range) {
         struct Side
         {
-            int other, corner, group, first;  // first: the group's lowest corner, kept at its first side
+            int other, corner, group, first, size;  // first, size: of the group, kept at its first side
         };
         std::vector<Side> sides(2 * static_cast<size_t>(maxCorners));
         std::vector<int> neighbours(2 * static_cast<size_t>(maxCorners));
@@ -152,8 +157,8 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
             for (int i = 0; i < k; ++i)
             {
                 const CornerAround& r = corners[i];
-                if (r.next >= v) sides[ns++] = {r.next, r.corner, -1, r.corner};
-                if (r.prev > v) sides[ns++] = {r.prev, r.prevCorner, -1, r.prevCorner};
+                if (r.next >= v) sides[ns++] = {r.next, r.corner, -1, r.corner, 0};
+                if (r.prev > v) sides[ns++] = {r.prev, r.prevCorner, -1, r.prevCorner, 0};
                 addNeighbour(r.prev);
                 addNeighbour(r.next);
                 // A vertex's corners in one polygon are next to each other in corner order.
@@ -172,8 +177,23 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
                 }
                 Side& first = sides[s.group];
                 first.first = std::min(first.first, s.corner);
+                ++first.size;
             }
-            for (int i = 0; i < ns; ++i) fve[sides[i].corner] = sides[sides[i].group].first;
+            for (int i = 0; i < ns; ++i)
+            {
+                const Side& s = sides[i];
+                const Side& group = sides[s.group];
+                if (s.corner == group.first)
+                {
+                    fve[s.corner] = group.size;
+                    continue;
+                }
+                fve[s.corner] = -2 - group.first;
+                int rank = 0;
+                for (int j = 0; j < ns; ++j)
+                    if (sides[j].group == s.group && sides[j].corner < s.corner) ++rank;
+                sideRank[s.corner] = rank;
+            }
             sidesSeen += ns;
             t.ringOffsets[v + 1] = nn;
             t.vertexFaceOffsets[v + 1] = numFaces;
@@ -185,38 +205,65 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
     countsToOffsets(t.ringOffsets);
     countsToOffsets(t.vertexFaceOffsets);
     tbb::parallel_invoke([&] { t.edgeVertices.resize(2 * static_cast<size_t>(ne)); },
-                         [&] { t.edgeFaceOffsets.assign(static_cast<size_t>(ne) + 1, 0); },
+                         [&] { t.edgeFaceOffsets.resize(static_cast<size_t>(ne) + 1); },
                          [&] { t.edgeFaces.resize(static_cast<size_t>(sideCount)); },
                          [&] { t.ringVertices.resize(static_cast<size_t>(t.ringOffsets[nv])); },
                          [&] { t.ringEdges.resize(static_cast<size_t>(t.ringOffsets[nv])); },
                          [&] { t.vertexFaces.resize(static_cast<size_t>(t.vertexFaceOffsets[nv])); });
 
-    // Number the edges in corner order (a group's lowest corner comes first, so every other side
-    // finds its edge already numbered) and list each edge's faces.
+    // Number the edges in corner order and list each edge's faces. Blocks of faces count their
+    // edges (groups whose lowest corner they hold) and sides, then number those edges from their
+    // block's start; the other sides then take the number of their group's lowest corner.
     {
-        int e = 0;
-        for (int f = 0; f < nf; ++f)
-            for (int c = fo[f], end = fo[f + 1]; c < end; ++c)
-            {
-                const int first = fve[c];
-                if (first < 0) continue;
-                if (first == c)
+        const int numBlocks = (nf + kFaceGrain - 1) / kFaceGrain;
+        std::vector<int> blockEdges(static_cast<size_t>(numBlocks) + 1, 0),
+            blockSides(static_cast<size_t>(numBlocks) + 1, 0);
+        auto eachBlock = [&](auto&& body) {
+            tbb::parallel_for(0, numBlocks, [&](int block) {
+                body(block, block * kFaceGrain, std::min(nf, (block + 1) * kFaceGrain));
+            });
+        };
+        eachBlock([&](int block, int f0, int f1) {
+            int edges = 0, sides = 0;
+            for (int c = fo[f0]; c < fo[f1]; ++c)
+                if (fve[c] >= 0)
                 {
-                    t.edgeVertices[2 * e] = vertexOf(c);
-                    t.edgeVertices[2 * e + 1] = vertexOf(c + 1 < end ? c + 1 : fo[f]);
-                    fve[c] = e++;
+                    ++edges;
+                    sides += fve[c];
                 }
-                else
-                    fve[c] = fve[first];
-                ++t.edgeFaceOffsets[fve[c] + 1];
-            }
-        countsToOffsets(t.edgeFaceOffsets);
-        assert(t.edgeFaceOffsets[ne] == static_cast<int>(t.edgeFaces.size()));
-        for (int f = 0; f < nf; ++f)
-            for (int c = fo[f], end = fo[f + 1]; c < end; ++c)
-                if (fve[c] >= 0) t.edgeFaces[t.edgeFaceOffsets[fve[c]]++] = f;
-        restoreOffsets(t.edgeFaceOffsets);
+            blockEdges[block + 1] = edges;
+            blockSides[block + 1] = sides;
+        });
+        countsToOffsets(blockEdges);
+        countsToOffsets(blockSides);
+        assert(blockEdges[numBlocks] == ne && blockSides[numBlocks] == static_cast<int>(t.edgeFaces.size()));
+        eachBlock([&](int block, int f0, int f1) {
+            int e = blockEdges[block], side = blockSides[block];
+            for (int f = f0; f < f1; ++f)
+                for (int c = fo[f], end = fo[f + 1]; c < end; ++c)
+                    if (fve[c] >= 0)
+                    {
+                        t.edgeVertices[2 * e] = vertexOf(c);
+                        t.edgeVertices[2 * e + 1] = vertexOf(c + 1 < end ? c + 1 : fo[f]);
+                        t.edgeFaceOffsets[e] = side;
+                        t.edgeFaces[side] = f;
+                        side += fve[c];
+                        fve[c] = e++;
+                    }
+        });
+        t.edgeFaceOffsets[ne] = blockSides[numBlocks];
+        eachBlock([&](int, int f0, int f1) {
+            for (int f = f0; f < f1; ++f)
+                for (int c = fo[f], end = fo[f + 1]; c < end; ++c)
+                    if (fve[c] < -1)
+                    {
+                        const int e = fve[-2 - fve[c]];
+                        fve[c] = e;
+                        t.edgeFaces[t.edgeFaceOffsets[e] + sideRank[c]] = f;
+                    }
+        });
     }
+    std::vector<int>().swap(sideRank);
 
     // Rotational rings (order documented in the header), each written straight into its place;
     // vertices in parallel.
