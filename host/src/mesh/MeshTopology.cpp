@@ -36,9 +36,9 @@ struct CornerAround
 };
 
 // Vertices per parallel task: enough to keep the task overhead small.
-constexpr int kVertexGrain = 4096;
+constexpr int kVertexGrain = 1024;
 // Faces per block of the edge numbering.
-constexpr int kFaceGrain = 8192;
+constexpr int kFaceGrain = 2048;
 
 // Counts at [i + 1] become start offsets at [i] (and the total at the back).
 void countsToOffsets(std::vector<int>& offsets)
