@@ -66,7 +66,8 @@ void BM_HostTopologyBuildRefined(benchmark::State& state)
     const polyfix::PolyMesh& m = refinedGrid(static_cast<int>(state.range(0)));
     hostimpl::MeshGeometry g;
     std::vector<MFloatPoint> points(m.numVertices());
-    for (unsigned i = 0; i < m.numVertices(); ++i) points[i] = MFloatPoint(m.points[3 * i], m.points[3 * i + 1], m.points[3 * i + 2]);
+    for (unsigned i = 0; i < m.numVertices(); ++i)
+        points[i] = MFloatPoint(m.points[3 * i], m.points[3 * i + 1], m.points[3 * i + 2]);
     g.points = points;
     g.faceCounts = std::vector<int>(m.counts.begin(), m.counts.end());
     g.faceConnects = std::vector<int>(m.connects.begin(), m.connects.end());
@@ -80,7 +81,8 @@ void BM_HostMeshCreate(benchmark::State& state)
 {
     const polyfix::PolyMesh& m = refinedGrid(static_cast<int>(state.range(0)));
     MPointArray points;
-    for (unsigned i = 0; i < m.numVertices(); ++i) points.append(m.points[3 * i], m.points[3 * i + 1], m.points[3 * i + 2]);
+    for (unsigned i = 0; i < m.numVertices(); ++i)
+        points.append(m.points[3 * i], m.points[3 * i + 1], m.points[3 * i + 2]);
     MIntArray counts, connects;
     for (unsigned c : m.counts) counts.append(static_cast<int>(c));
     for (unsigned c : m.connects) connects.append(static_cast<int>(c));

@@ -1,5 +1,6 @@
 // Derived mesh topology: ring order contract, edges, boundaries, and the primitives' layout.
 #include <gtest/gtest.h>
+#include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <climits>
@@ -343,7 +344,8 @@ TEST_F(MeshTopologyTest, BuilderMatchesThePreviousBuilderOnEveryKindOfMesh)
         {"subdivided triangles and pentagons", subdivide(polygons(6, {3, 5}, {0, 1, 2, 0, 2, 3, 4, 5}))},
         {"bow tie", polygons(5, {3, 3}, {0, 1, 2, 0, 3, 4})},
         {"fin", polygons(5, {3, 3, 3}, {0, 1, 2, 1, 0, 3, 0, 1, 4})},
-        {"two closed fans on one vertex", polygons(7, {3, 3, 3, 3, 3, 3}, {0, 1, 2, 0, 2, 3, 0, 3, 1, 0, 4, 5, 0, 5, 6, 0, 6, 4})},
+        {"two closed fans on one vertex",
+         polygons(7, {3, 3, 3, 3, 3, 3}, {0, 1, 2, 0, 2, 3, 0, 3, 1, 0, 4, 5, 0, 5, 6, 0, 6, 4})},
         {"closed fan of 40", fan(40, true)},
         {"open fan of 40", fan(40, false)},
         {"repeated corners", polygons(4, {4, 4, 3}, {0, 1, 0, 2, 1, 1, 2, 3, 2, 2, 2})},
@@ -368,4 +370,18 @@ TEST_F(MeshTopologyTest, HugeCountIsCutToTheConnects)
     EXPECT_EQ(t->faceOffsets, (std::vector<int>{0, 3, 6, 6}));
     EXPECT_EQ(t->faceTriangleOffsets, (std::vector<int>{0, 1, 2, 2}));
     EXPECT_EQ(t->numEdges(), 5);
+}
+
+// Meshes built at once from parallel tasks, each through the shared cache: the builder's own
+// parallel work must neither deadlock on the cache's lock nor change any result.
+TEST_F(MeshTopologyTest, TopologiesBuiltFromParallelTasksMatchSerialBuilds)
+{
+    std::vector<std::shared_ptr<hostimpl::MeshDataImpl>> meshes;
+    for (int i = 0; i < 16; ++i) meshes.push_back(hostimpl::makePlaneMesh(1, 1, 40 + i, 30));
+    std::vector<std::shared_ptr<const MeshTopology>> built(meshes.size());
+    tbb::parallel_for(size_t(0), meshes.size(),
+                      [&](size_t i) { built[i] = hostimpl::meshTopology(*meshes[i]->geometry); });
+    for (size_t i = 0; i < meshes.size(); ++i)
+        expectSameTopology(*built[i], *previoustopo::buildMeshTopologyPrevious(*meshes[i]->geometry),
+                           "mesh " + std::to_string(i));
 }

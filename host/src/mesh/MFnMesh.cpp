@@ -1,6 +1,7 @@
 #include <maya/MFnMesh.h>
 
 #include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
 
 #include <cmath>
 #include <limits>
@@ -113,7 +114,8 @@ MStatus MFnMesh::setObject(const MDagPath& path)
 
 namespace {
 
-// Checks the description (after the test fault plan's say) and copies it into g, the points turned to single precision (w = 1).
+// Checks the description (after the test fault plan's say) and copies it into g, the points turned
+// to single precision (w = 1).
 // The copies and checks of the large arrays run side by side: for a big mesh most of their cost
 // is the first touch of the fresh arrays' pages.
 template <class Point>
@@ -130,28 +132,31 @@ MStatus buildGeometry(int numVertices, int numPolygons, const std::vector<Point>
     std::vector<MFloatPoint> pointCopy;
     std::vector<int> countCopy, connectCopy;
     bool countsValid = true, connectsValid = true;
-    tbb::parallel_invoke(
-        [&] {
-            long long total = 0;
-            for (int c : countData)
-            {
-                if (c < 0) countsValid = false;
-                total += c;
-            }
-            countsValid = countsValid && total == static_cast<long long>(connectData.size());
-            countCopy = countData;
-        },
-        [&] {
-            for (int v : connectData)
-                if (v < 0 || v >= numVertices) connectsValid = false;
-            connectCopy = connectData;
-        },
-        [&] {
-            pointCopy.resize(static_cast<size_t>(numVertices));
-            for (int i = 0; i < numVertices; ++i)
-                pointCopy[i] = MFloatPoint(static_cast<float>(points[i].x), static_cast<float>(points[i].y),
-                                           static_cast<float>(points[i].z));
-        });
+    // Isolated, as a caller may hold a lock inside a parallel task of its own.
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_invoke(
+            [&] {
+                long long total = 0;
+                for (int c : countData)
+                {
+                    if (c < 0) countsValid = false;
+                    total += c;
+                }
+                countsValid = countsValid && total == static_cast<long long>(connectData.size());
+                countCopy = countData;
+            },
+            [&] {
+                for (int v : connectData)
+                    if (v < 0 || v >= numVertices) connectsValid = false;
+                connectCopy = connectData;
+            },
+            [&] {
+                pointCopy.resize(static_cast<size_t>(numVertices));
+                for (int i = 0; i < numVertices; ++i)
+                    pointCopy[i] = MFloatPoint(static_cast<float>(points[i].x), static_cast<float>(points[i].y),
+                                               static_cast<float>(points[i].z));
+            });
+    });
     if (!countsValid || !connectsValid) return MS::kInvalidParameter;
     g = MeshGeometry();
     g.points = std::move(pointCopy);
@@ -200,7 +205,8 @@ MObject MFnMesh::create(int numVertices, int numPolygons, const MFloatPointArray
                         MStatus* ReturnStatus)
 {
     MeshGeometry g;
-    const MStatus st = buildGeometry(numVertices, numPolygons, vertexArray.hostData(), polygonCounts, polygonConnects, g);
+    const MStatus st =
+        buildGeometry(numVertices, numPolygons, vertexArray.hostData(), polygonCounts, polygonConnects, g);
     if (!st)
     {
         if (ReturnStatus) *ReturnStatus = st;
@@ -215,7 +221,8 @@ MObject MFnMesh::create(int numVertices, int numPolygons, const MPointArray& ver
 {
     // The mesh keeps single-precision points either way.
     MeshGeometry g;
-    const MStatus st = buildGeometry(numVertices, numPolygons, vertexArray.hostData(), polygonCounts, polygonConnects, g);
+    const MStatus st =
+        buildGeometry(numVertices, numPolygons, vertexArray.hostData(), polygonCounts, polygonConnects, g);
     if (!st)
     {
         if (ReturnStatus) *ReturnStatus = st;

@@ -3,6 +3,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,10 +19,6 @@ std::mutex& cacheMutex()
     static std::mutex m;
     return m;
 }
-
-} // namespace
-
-namespace {
 
 struct VertexCorner
 {
@@ -54,14 +51,13 @@ void restoreOffsets(std::vector<int>& offsets)
     offsets[0] = 0;
 }
 
-} // namespace
-
-std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
+// Every array is sized once from counts and filled by passes over the corners or the vertices in
+// order; counts and fill cursors live in the offset arrays themselves. Arrays are sized side by
+// side, as much of the cost of a large fresh array is the first touch of its pages. The passes
+// that look at one vertex (or one block of faces) at a time run in parallel and write disjoint
+// entries, so the result does not depend on the scheduling.
+std::shared_ptr<MeshTopology> build(const MeshGeometry& g)
 {
-    // Every array is sized once from counts and filled by passes over the corners or the vertices
-    // in order. What the vertex passes need of a vertex's corners is gathered next to each other
-    // first, and counts and fill cursors live in the offset arrays themselves, so the builder
-    // touches little memory besides its results.
     auto topo = std::make_shared<MeshTopology>();
     MeshTopology& t = *topo;
     const int nv = static_cast<int>(g.points.size());
@@ -76,8 +72,6 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
 
     // Faces and their fan triangles. Counts that run past the connects are cut short, so a
     // malformed geometry never reads out of bounds. Each vertex's corners are counted alongside.
-    // Arrays are sized side by side: much of the cost of a large fresh array is the first touch
-    // of its pages, and that runs in parallel.
     std::vector<int> vcOffsets;
     tbb::parallel_invoke([&] { t.faceOffsets.resize(static_cast<size_t>(nf) + 1); },
                          [&] { t.faceTriangleOffsets.resize(static_cast<size_t>(nf) + 1); },
@@ -115,17 +109,18 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
         for (int c = fo[f], end = fo[f + 1]; c < end; ++c)
             if (vertexOf(c) >= 0) vc[vcOffsets[vertexOf(c)]++] = {c, f};
     restoreOffsets(vcOffsets);
-    int maxCorners = 0;
-    for (int v = 0; v < nv; ++v) maxCorners = std::max(maxCorners, vcOffsets[v + 1] - vcOffsets[v]);
     // A vertex's corners with their neighbouring corners and vertices, for the per-vertex passes.
     auto gather = [&](int v, std::vector<CornerAround>& out) {
-        for (int i = vcOffsets[v], k = 0; i < vcOffsets[v + 1]; ++i, ++k)
+        const int k = vcOffsets[v + 1] - vcOffsets[v];
+        if (out.size() < static_cast<size_t>(k)) out.resize(static_cast<size_t>(k));
+        for (int i = 0; i < k; ++i)
         {
-            const int c = vc[i].corner, f = vc[i].face, b = fo[f], e = fo[f + 1];
+            const VertexCorner& r = vc[vcOffsets[v] + i];
+            const int c = r.corner, b = fo[r.face], e = fo[r.face + 1];
             const int prevCorner = c == b ? e - 1 : c - 1, nextCorner = c + 1 == e ? b : c + 1;
-            out[k] = {c, prevCorner, f, vertexOf(prevCorner), vertexOf(nextCorner)};
+            out[i] = {c, prevCorner, r.face, vertexOf(prevCorner), vertexOf(nextCorner)};
         }
-        return vcOffsets[v + 1] - vcOffsets[v];
+        return k;
     };
 
     // Edges are the polygon sides grouped by their unordered vertex pair. Each side is looked at
@@ -142,17 +137,22 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
         {
             int other, corner, group, first, size;  // first, size: of the group, kept at its first side
         };
-        std::vector<Side> sides(2 * static_cast<size_t>(maxCorners));
-        std::vector<int> neighbours(2 * static_cast<size_t>(maxCorners));
-        std::vector<CornerAround> corners(static_cast<size_t>(maxCorners));
+        std::vector<Side> sides;
+        std::vector<int> neighbours;
+        std::vector<CornerAround> corners;
         int edges = 0, sidesSeen = 0;
         for (int v = range.begin(); v != range.end(); ++v)
         {
             const int k = gather(v, corners);
+            if (sides.size() < 2 * static_cast<size_t>(k))
+            {
+                sides.resize(2 * static_cast<size_t>(k));
+                neighbours.resize(2 * static_cast<size_t>(k));
+            }
             int ns = 0, nn = 0, numFaces = 0, lastFace = -1;
             auto addNeighbour = [&](int n) {
-                if (n >= 0 && n != v && std::find(neighbours.data(), neighbours.data() + nn, n) == neighbours.data() + nn)
-                    neighbours[nn++] = n;
+                const int* listed = neighbours.data();
+                if (n >= 0 && n != v && std::find(listed, listed + nn, n) == listed + nn) neighbours[nn++] = n;
             };
             for (int i = 0; i < k; ++i)
             {
@@ -268,11 +268,16 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
     // Rotational rings (order documented in the header), each written straight into its place;
     // vertices in parallel.
     tbb::parallel_for(tbb::blocked_range<int>(0, nv, kVertexGrain), [&](const tbb::blocked_range<int>& range) {
-        std::vector<char> visited(static_cast<size_t>(maxCorners)), hasPred(static_cast<size_t>(maxCorners));
-        std::vector<CornerAround> corners(static_cast<size_t>(maxCorners));
+        std::vector<char> visited, hasPred;
+        std::vector<CornerAround> corners;
         for (int v = range.begin(); v != range.end(); ++v)
         {
             const int k = gather(v, corners);
+            if (visited.size() < static_cast<size_t>(k))
+            {
+                visited.resize(static_cast<size_t>(k));
+                hasPred.resize(static_cast<size_t>(k));
+            }
             int* ring = t.ringVertices.data() + t.ringOffsets[v];
             int* ringEdges = t.ringEdges.data() + t.ringOffsets[v];
             int* faces = t.vertexFaces.data() + t.vertexFaceOffsets[v];
@@ -324,6 +329,15 @@ std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
         }
     });
     return topo;
+}
+
+} // namespace
+
+std::shared_ptr<MeshTopology> buildMeshTopology(const MeshGeometry& g)
+{
+    // Isolated: a caller may hold a lock (the cache's, or its own) inside a parallel task, and this
+    // thread must not pick up another such task while it waits for the builder's own.
+    return tbb::this_task_arena::isolate([&] { return build(g); });
 }
 
 bool topologyFits(const MeshTopology& topology, const MeshGeometry& geometry)
