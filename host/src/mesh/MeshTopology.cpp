@@ -43,19 +43,11 @@ void countsToOffsets(std::vector<int>& offsets)
     for (size_t i = 1; i < offsets.size(); ++i) offsets[i] += offsets[i - 1];
 }
 
-// After a fill that advanced each start offset at [i] to its end, puts the starts back.
-void restoreOffsets(std::vector<int>& offsets)
-{
-    if (offsets.size() < 2) return;
-    std::copy_backward(offsets.begin(), offsets.end() - 2, offsets.end() - 1);
-    offsets[0] = 0;
-}
-
-// Every array is sized once from counts and filled by passes over the corners or the vertices in
-// order; counts and fill cursors live in the offset arrays themselves. Arrays are sized side by
-// side, as much of the cost of a large fresh array is the first touch of its pages. The passes
-// that look at one vertex (or one block of faces) at a time run in parallel and write disjoint
-// entries, so the result does not depend on the scheduling.
+// Every array is sized once from counts, and arrays are sized side by side, as much of the cost
+// of a large fresh array is the first touch of its pages. The passes look at one vertex or one
+// block of faces at a time and run in parallel; each writes entries no other task writes, and
+// where tasks fill a list in any order it is sorted before use, so the result does not depend on
+// the scheduling.
 std::shared_ptr<MeshTopology> build(const MeshGeometry& g)
 {
     auto topo = std::make_shared<MeshTopology>();
@@ -71,11 +63,13 @@ std::shared_ptr<MeshTopology> build(const MeshGeometry& g)
     };
 
     // Faces and their fan triangles. Counts that run past the connects are cut short, so a
-    // malformed geometry never reads out of bounds. Each vertex's corners are counted alongside.
+    // malformed geometry never reads out of bounds.
     std::vector<int> vcOffsets;
+    std::vector<std::atomic<int>> cornerCursor;  // per vertex: its corners counted, then a fill cursor
     tbb::parallel_invoke([&] { t.faceOffsets.resize(static_cast<size_t>(nf) + 1); },
                          [&] { t.faceTriangleOffsets.resize(static_cast<size_t>(nf) + 1); },
-                         [&] { vcOffsets.assign(static_cast<size_t>(nv) + 1, 0); },
+                         [&] { vcOffsets.resize(static_cast<size_t>(nv) + 1); },
+                         [&] { cornerCursor = std::vector<std::atomic<int>>(static_cast<size_t>(nv)); },
                          [&] { t.ringOffsets.resize(static_cast<size_t>(nv) + 1); },
                          [&] { t.vertexFaceOffsets.resize(static_cast<size_t>(nv) + 1); },
                          [&] { t.vertexOnBoundary.assign(static_cast<size_t>(nv), 0); });
@@ -86,8 +80,6 @@ std::shared_ptr<MeshTopology> build(const MeshGeometry& g)
         t.faceOffsets[f] = off;
         t.faceTriangleOffsets[f] = tri;
         const int n = static_cast<int>(std::min<long long>(std::max(g.faceCounts[f], 0), connectCount - off));
-        for (int c = off; c < off + n; ++c)
-            if (vertexOf(c) >= 0) ++vcOffsets[vertexOf(c) + 1];
         off += n;
         if (n >= 3) tri += n - 2;
     }
@@ -98,17 +90,37 @@ std::shared_ptr<MeshTopology> build(const MeshGeometry& g)
     const int nc = off;
     const int* fo = t.faceOffsets.data();
 
-    // The corners of each vertex in corner order, with their faces.
-    countsToOffsets(vcOffsets);
+    // Blocks of faces for the passes over the corners.
+    const int numBlocks = (nf + kFaceGrain - 1) / kFaceGrain;
+    auto eachBlock = [&](auto&& body) {
+        tbb::parallel_for(0, numBlocks, [&](int block) {
+            body(block, block * kFaceGrain, std::min(nf, (block + 1) * kFaceGrain));
+        });
+    };
+
+    // The corners of each vertex, with their faces. Blocks of faces place them in parallel, so a
+    // vertex's list comes out in any order; the edge pass below sorts each list into corner order.
+    eachBlock([&](int, int f0, int f1) {
+        for (int c = fo[f0]; c < fo[f1]; ++c)
+            if (vertexOf(c) >= 0) cornerCursor[vertexOf(c)].fetch_add(1, std::memory_order_relaxed);
+    });
+    vcOffsets[0] = 0;
+    for (int v = 0; v < nv; ++v)
+    {
+        vcOffsets[v + 1] = vcOffsets[v] + cornerCursor[v].load(std::memory_order_relaxed);
+        cornerCursor[v].store(vcOffsets[v], std::memory_order_relaxed);
+    }
     std::vector<VertexCorner> vc;
     std::vector<int> sideRank;  // per side: how many sides of its edge come before it in corner order
     tbb::parallel_invoke([&] { vc.resize(static_cast<size_t>(vcOffsets[nv])); },
                          [&] { t.faceVertexEdge.assign(static_cast<size_t>(nc), -1); },
                          [&] { sideRank.resize(static_cast<size_t>(nc)); });
-    for (int f = 0; f < nf; ++f)
-        for (int c = fo[f], end = fo[f + 1]; c < end; ++c)
-            if (vertexOf(c) >= 0) vc[vcOffsets[vertexOf(c)]++] = {c, f};
-    restoreOffsets(vcOffsets);
+    eachBlock([&](int, int f0, int f1) {
+        for (int f = f0; f < f1; ++f)
+            for (int c = fo[f], end = fo[f + 1]; c < end; ++c)
+                if (vertexOf(c) >= 0) vc[cornerCursor[vertexOf(c)].fetch_add(1, std::memory_order_relaxed)] = {c, f};
+    });
+    std::vector<std::atomic<int>>().swap(cornerCursor);
     // A vertex's corners with their neighbouring corners and vertices, for the per-vertex passes.
     auto gather = [&](int v, std::vector<CornerAround>& out) {
         const int k = vcOffsets[v + 1] - vcOffsets[v];
@@ -143,6 +155,8 @@ std::shared_ptr<MeshTopology> build(const MeshGeometry& g)
         int edges = 0, sidesSeen = 0;
         for (int v = range.begin(); v != range.end(); ++v)
         {
+            std::sort(vc.begin() + vcOffsets[v], vc.begin() + vcOffsets[v + 1],
+                      [](const VertexCorner& a, const VertexCorner& b) { return a.corner < b.corner; });
             const int k = gather(v, corners);
             if (sides.size() < 2 * static_cast<size_t>(k))
             {
@@ -215,14 +229,8 @@ std::shared_ptr<MeshTopology> build(const MeshGeometry& g)
     // edges (groups whose lowest corner they hold) and sides, then number those edges from their
     // block's start; the other sides then take the number of their group's lowest corner.
     {
-        const int numBlocks = (nf + kFaceGrain - 1) / kFaceGrain;
         std::vector<int> blockEdges(static_cast<size_t>(numBlocks) + 1, 0),
             blockSides(static_cast<size_t>(numBlocks) + 1, 0);
-        auto eachBlock = [&](auto&& body) {
-            tbb::parallel_for(0, numBlocks, [&](int block) {
-                body(block, block * kFaceGrain, std::min(nf, (block + 1) * kFaceGrain));
-            });
-        };
         eachBlock([&](int block, int f0, int f1) {
             int edges = 0, sides = 0;
             for (int c = fo[f0]; c < fo[f1]; ++c)
