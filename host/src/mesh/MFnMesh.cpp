@@ -168,6 +168,13 @@ MStatus buildGeometry(int numVertices, int numPolygons, const std::vector<Point>
     return MS::kSuccess;
 }
 
+// What a creation that failed returns: no object, its status reported.
+MObject failedCreation(MStatus st, MStatus* ReturnStatus)
+{
+    if (ReturnStatus) *ReturnStatus = st;
+    return MObject();
+}
+
 } // namespace
 
 MObject MFnMesh::createFrom(const void* geometry, MObject& owner, MStatus* ReturnStatus)
@@ -207,12 +214,7 @@ MObject MFnMesh::create(int numVertices, int numPolygons, const MFloatPointArray
     MeshGeometry g;
     const MStatus st =
         buildGeometry(numVertices, numPolygons, vertexArray.hostData(), polygonCounts, polygonConnects, g);
-    if (!st)
-    {
-        if (ReturnStatus) *ReturnStatus = st;
-        return MObject();
-    }
-    return createFrom(&g, parentOrOwner, ReturnStatus);
+    return st ? createFrom(&g, parentOrOwner, ReturnStatus) : failedCreation(st, ReturnStatus);
 }
 
 MObject MFnMesh::create(int numVertices, int numPolygons, const MPointArray& vertexArray,
@@ -223,12 +225,7 @@ MObject MFnMesh::create(int numVertices, int numPolygons, const MPointArray& ver
     MeshGeometry g;
     const MStatus st =
         buildGeometry(numVertices, numPolygons, vertexArray.hostData(), polygonCounts, polygonConnects, g);
-    if (!st)
-    {
-        if (ReturnStatus) *ReturnStatus = st;
-        return MObject();
-    }
-    return createFrom(&g, parentOrOwner, ReturnStatus);
+    return st ? createFrom(&g, parentOrOwner, ReturnStatus) : failedCreation(st, ReturnStatus);
 }
 
 MObject MFnMesh::copy(const MObject& source, MObject parentOrOwner, MStatus* ReturnStatus)
