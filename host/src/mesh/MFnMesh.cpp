@@ -151,10 +151,10 @@ MStatus buildGeometry(int numVertices, int numPolygons, const std::vector<Point>
                 connectCopy = connectData;
             },
             [&] {
-                pointCopy.resize(static_cast<size_t>(numVertices));
+                pointCopy.reserve(static_cast<size_t>(numVertices));
                 for (int i = 0; i < numVertices; ++i)
-                    pointCopy[i] = MFloatPoint(static_cast<float>(points[i].x), static_cast<float>(points[i].y),
-                                               static_cast<float>(points[i].z));
+                    pointCopy.emplace_back(static_cast<float>(points[i].x), static_cast<float>(points[i].y),
+                                           static_cast<float>(points[i].z));
             });
     });
     if (!countsValid || !connectsValid) return MS::kInvalidParameter;
