@@ -1,12 +1,18 @@
 // Derived mesh topology: ring order contract, edges, boundaries, and the primitives' layout.
 #include <gtest/gtest.h>
+#include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <climits>
+#include <numeric>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "HostTesting.h"
 #include "mesh/MeshTopology.h"
 #include "mesh/Primitives.h"
+#include "PreviousMeshTopologyBuilder.h"
 
 using hostimpl::MeshGeometry;
 using hostimpl::MeshTopology;
@@ -86,6 +92,99 @@ void expectConsistentRings(const MeshGeometry& g)
         }
         if (border) EXPECT_TRUE(t->edgeOnBoundary(t->ringEdges[t->ringOffsets[v]])) << "vertex " << v;
     }
+}
+
+MeshGeometry polygons(int numPoints, std::vector<int> counts, std::vector<int> connects)
+{
+    MeshGeometry g;
+    g.points.resize(static_cast<size_t>(numPoints));
+    g.faceCounts = std::move(counts);
+    g.faceConnects = std::move(connects);
+    return g;
+}
+
+// The same mesh with its vertices renumbered, its faces shuffled and each polygon starting at
+// another corner (same winding).
+MeshGeometry scrambled(const MeshGeometry& g, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const int nv = static_cast<int>(g.points.size());
+    std::vector<int> order(static_cast<size_t>(nv));
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<std::vector<int>> faces;
+    size_t off = 0;
+    for (int n : g.faceCounts)
+    {
+        std::vector<int> f(g.faceConnects.begin() + off, g.faceConnects.begin() + off + n);
+        off += n;
+        for (int& v : f) v = order[v];
+        std::rotate(f.begin(), f.begin() + rng() % f.size(), f.end());
+        faces.push_back(f);
+    }
+    std::shuffle(faces.begin(), faces.end(), rng);
+    MeshGeometry out;
+    out.points.resize(g.points.size());
+    std::vector<int> counts, connects;
+    for (const auto& f : faces)
+    {
+        counts.push_back(static_cast<int>(f.size()));
+        connects.insert(connects.end(), f.begin(), f.end());
+    }
+    out.faceCounts = counts;
+    out.faceConnects = connects;
+    return out;
+}
+
+// Polygons of 0 to 6 corners over a few vertices, some ids out of range: repeated corners,
+// fins, flipped neighbours and every other kind of broken fan.
+MeshGeometry soup(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const int nv = 3 + static_cast<int>(rng() % 12);
+    std::vector<int> counts, connects;
+    const int nf = static_cast<int>(rng() % 30);
+    for (int f = 0; f < nf; ++f)
+    {
+        const int n = static_cast<int>(rng() % 7);
+        counts.push_back(rng() % 20 == 0 ? -n : n);
+        for (int k = 0; k < n; ++k) connects.push_back(static_cast<int>(rng() % (nv + 2)) - (rng() % 25 == 0 ? 3 : 0));
+    }
+    connects.resize(connects.size() + rng() % 3, 1);  // connects past the counts
+    if (!counts.empty() && rng() % 2) counts.back() += 3;  // a count past the connects
+    return polygons(nv, counts, connects);
+}
+
+// A vertex with `sides` triangles around it, closed or with one gap.
+MeshGeometry fan(int sides, bool closed)
+{
+    std::vector<int> counts, connects;
+    for (int k = 0; k < sides - (closed ? 0 : 1); ++k)
+    {
+        counts.push_back(3);
+        connects.insert(connects.end(), {0, 1 + k, 1 + (k + 1) % sides});
+    }
+    return polygons(sides + 1, counts, connects);
+}
+
+void expectSameTopology(const MeshTopology& a, const MeshTopology& b, const std::string& name)
+{
+    EXPECT_EQ(a.numVertices, b.numVertices) << name;
+    EXPECT_EQ(a.numFaces, b.numFaces) << name;
+    EXPECT_EQ(a.numFaceVertices, b.numFaceVertices) << name;
+    EXPECT_EQ(a.numTriangles, b.numTriangles) << name;
+    EXPECT_EQ(a.faceOffsets, b.faceOffsets) << name;
+    EXPECT_EQ(a.faceTriangleOffsets, b.faceTriangleOffsets) << name;
+    EXPECT_EQ(a.faceVertexEdge, b.faceVertexEdge) << name;
+    EXPECT_EQ(a.edgeVertices, b.edgeVertices) << name;
+    EXPECT_EQ(a.edgeFaceOffsets, b.edgeFaceOffsets) << name;
+    EXPECT_EQ(a.edgeFaces, b.edgeFaces) << name;
+    EXPECT_EQ(a.ringOffsets, b.ringOffsets) << name;
+    EXPECT_EQ(a.ringVertices, b.ringVertices) << name;
+    EXPECT_EQ(a.ringEdges, b.ringEdges) << name;
+    EXPECT_EQ(a.vertexFaceOffsets, b.vertexFaceOffsets) << name;
+    EXPECT_EQ(a.vertexFaces, b.vertexFaces) << name;
+    EXPECT_EQ(a.vertexOnBoundary, b.vertexOnBoundary) << name;
 }
 
 } // namespace
@@ -207,4 +306,82 @@ TEST_F(MeshTopologyTest, CacheIsSharedUntilInvalidated)
     const auto b = hostimpl::meshTopology(*plane->geometry);
     EXPECT_NE(a, b);
     EXPECT_EQ(a->numEdges(), 4);  // the old one stays valid for its holders
+}
+
+// The builder gives exactly the arrays its previous, slower form gave: the plug-in relies on the
+// order of every list and on the edge numbering, for good meshes and broken ones alike.
+TEST_F(MeshTopologyTest, BuilderMatchesThePreviousBuilderOnEveryKindOfMesh)
+{
+    const MeshGeometry cube = *hostimpl::makeCubeMesh(1, 1, 1, 2, 3, 1)->geometry;
+    MeshGeometry openCube = cube;  // one side polygon removed: a hole with a border loop
+    {
+        std::vector<int> counts(cube.faceCounts.begin() + 1, cube.faceCounts.end());
+        std::vector<int> connects(cube.faceConnects.begin() + cube.faceCounts[0], cube.faceConnects.end());
+        openCube.faceCounts = counts;
+        openCube.faceConnects = connects;
+    }
+    MeshGeometry flipped = cube;  // one polygon wound against its neighbours
+    {
+        std::vector<int> connects = cube.faceConnects;
+        std::reverse(connects.begin() + 4, connects.begin() + 8);
+        flipped.faceConnects = connects;
+    }
+    struct Case { std::string name; MeshGeometry mesh; };
+    std::vector<Case> cases = {
+        {"empty", MeshGeometry()},
+        {"points only", polygons(5, {}, {})},
+        {"faces without points", polygons(0, {3, 4}, {0, 1, 2, 0, 1, 2, 3})},
+        {"single quad", *hostimpl::makePlaneMesh(1, 1, 1, 1)->geometry},
+        {"grid 5x4", *hostimpl::makePlaneMesh(2, 1, 5, 4)->geometry},
+        {"grid 30x17", *hostimpl::makePlaneMesh(3, 2, 30, 17)->geometry},
+        {"cube", cube},
+        {"subdivided cube", subdivide(subdivide(cube))},
+        {"scrambled subdivided cube", scrambled(subdivide(cube), 7)},
+        {"scrambled grid", scrambled(*hostimpl::makePlaneMesh(1, 1, 9, 6)->geometry, 3)},
+        {"open cube", openCube},
+        {"flipped polygon", flipped},
+        {"triangles and pentagons", polygons(8, {3, 5, 3, 5}, {0, 1, 2, 0, 2, 3, 4, 5, 5, 4, 6, 4, 3, 7, 1, 6})},
+        {"subdivided triangles and pentagons", subdivide(polygons(6, {3, 5}, {0, 1, 2, 0, 2, 3, 4, 5}))},
+        {"bow tie", polygons(5, {3, 3}, {0, 1, 2, 0, 3, 4})},
+        {"fin", polygons(5, {3, 3, 3}, {0, 1, 2, 1, 0, 3, 0, 1, 4})},
+        {"two closed fans on one vertex",
+         polygons(7, {3, 3, 3, 3, 3, 3}, {0, 1, 2, 0, 2, 3, 0, 3, 1, 0, 4, 5, 0, 5, 6, 0, 6, 4})},
+        {"closed fan of 40", fan(40, true)},
+        {"open fan of 40", fan(40, false)},
+        {"repeated corners", polygons(4, {4, 4, 3}, {0, 1, 0, 2, 1, 1, 2, 3, 2, 2, 2})},
+        {"degenerate polygons", polygons(4, {0, 1, 2, 3, 2}, {0, 0, 1, 0, 1, 2, 2, 3})},
+        {"negative counts", polygons(4, {3, -2, 3}, {0, 1, 2, 2, 1, 3})},
+        {"out-of-range ids", polygons(4, {3, 3, 4}, {0, 1, 9, 1, 0, -1, -5, 2, 3, 4})},
+        {"count past the connects", polygons(4, {3, 6}, {0, 1, 2, 2, 1, 3})},
+        {"connects past the counts", polygons(4, {3}, {0, 1, 2, 2, 1, 3})},
+    };
+    for (unsigned seed = 1; seed <= 200; ++seed) cases.push_back({"soup " + std::to_string(seed), soup(seed)});
+    for (const Case& c : cases)
+        expectSameTopology(*hostimpl::buildMeshTopology(c.mesh), *previoustopo::buildMeshTopologyPrevious(c.mesh),
+                           c.name);
+}
+
+// A count so large that the face-vertex offset would overflow is cut to the connects like any
+// other count past them.
+TEST_F(MeshTopologyTest, HugeCountIsCutToTheConnects)
+{
+    const MeshGeometry g = polygons(4, {3, INT_MAX, INT_MAX}, {0, 1, 2, 2, 1, 3});
+    const auto t = hostimpl::buildMeshTopology(g);
+    EXPECT_EQ(t->faceOffsets, (std::vector<int>{0, 3, 6, 6}));
+    EXPECT_EQ(t->faceTriangleOffsets, (std::vector<int>{0, 1, 2, 2}));
+    EXPECT_EQ(t->numEdges(), 5);
+}
+
+// Meshes built at once from parallel tasks, each through the shared cache: the builder's own
+// parallel work must neither deadlock on the cache's lock nor change any result.
+TEST_F(MeshTopologyTest, TopologiesBuiltFromParallelTasksMatchSerialBuilds)
+{
+    std::vector<std::shared_ptr<hostimpl::MeshDataImpl>> meshes;
+    for (int i = 0; i < 16; ++i) meshes.push_back(hostimpl::makePlaneMesh(1, 1, 40 + i, 30));
+    std::vector<std::shared_ptr<const MeshTopology>> built(meshes.size());
+    tbb::parallel_for(size_t(0), meshes.size(),
+                      [&](size_t i) { built[i] = hostimpl::meshTopology(*meshes[i]->geometry); });
+    for (size_t i = 0; i < meshes.size(); ++i)
+        expectSameTopology(*built[i], *previoustopo::buildMeshTopologyPrevious(*meshes[i]->geometry),
+                           "mesh " + std::to_string(i));
 }

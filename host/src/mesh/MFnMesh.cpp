@@ -1,7 +1,11 @@
 #include <maya/MFnMesh.h>
 
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
+
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/HostState.h"
 #include "dg/DgAccess.h"
@@ -110,30 +114,65 @@ MStatus MFnMesh::setObject(const MDagPath& path)
 
 namespace {
 
-MStatus buildGeometry(int numVertices, int numPolygons, const MFloatPointArray& points, const MIntArray& counts,
+// Checks the description (after the test fault plan's say) and copies it into g, the points turned
+// to single precision (w = 1).
+// The copies and checks of the large arrays run side by side: for a big mesh most of their cost
+// is the first touch of the fresh arrays' pages.
+template <class Point>
+MStatus buildGeometry(int numVertices, int numPolygons, const std::vector<Point>& points, const MIntArray& counts,
                       const MIntArray& connects, MeshGeometry& g)
 {
-    if (numVertices < 0 || numPolygons < 0 || points.length() < static_cast<unsigned int>(numVertices) ||
+    const MStatus fault = hostimpl::faultFor("MFnMesh::create");
+    if (!fault) return fault;
+    if (numVertices < 0 || numPolygons < 0 || points.size() < static_cast<size_t>(numVertices) ||
         counts.length() != static_cast<unsigned int>(numPolygons))
         return MS::kInvalidParameter;
-    long long total = 0;
-    for (unsigned int i = 0; i < counts.length(); ++i)
-    {
-        if (counts[i] < 0) return MS::kInvalidParameter;
-        total += counts[i];
-    }
-    if (total != static_cast<long long>(connects.length())) return MS::kInvalidParameter;
-    for (unsigned int i = 0; i < connects.length(); ++i)
-        if (connects[i] < 0 || connects[i] >= numVertices) return MS::kInvalidParameter;
+    const std::vector<int>& countData = counts.hostData();
+    const std::vector<int>& connectData = connects.hostData();
+    std::vector<MFloatPoint> pointCopy;
+    std::vector<int> countCopy, connectCopy;
+    bool countsValid = true, connectsValid = true;
+    // Isolated, as a caller may hold a lock inside a parallel task of its own.
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_invoke(
+            [&] {
+                long long total = 0;
+                for (int c : countData)
+                {
+                    if (c < 0) countsValid = false;
+                    total += c;
+                }
+                countsValid = countsValid && total == static_cast<long long>(connectData.size());
+                countCopy = countData;
+            },
+            [&] {
+                for (int v : connectData)
+                    if (v < 0 || v >= numVertices) connectsValid = false;
+                connectCopy = connectData;
+            },
+            [&] {
+                pointCopy.reserve(static_cast<size_t>(numVertices));
+                for (int i = 0; i < numVertices; ++i)
+                    pointCopy.emplace_back(static_cast<float>(points[i].x), static_cast<float>(points[i].y),
+                                           static_cast<float>(points[i].z));
+            });
+    });
+    if (!countsValid || !connectsValid) return MS::kInvalidParameter;
     g = MeshGeometry();
-    g.points.assign(points.hostData().begin(), points.hostData().begin() + numVertices);
-    for (MFloatPoint& p : g.points) p.w = 1.0f;
-    g.faceCounts = counts.hostData();
-    g.faceConnects = connects.hostData();
+    g.points = std::move(pointCopy);
+    g.faceCounts = std::move(countCopy);
+    g.faceConnects = std::move(connectCopy);
     hostimpl::MeshUVSet map1;
     map1.name = "map1";
     g.uvSets.push_back(map1);
     return MS::kSuccess;
+}
+
+// What a creation that failed returns: no object, its status reported.
+MObject failedCreation(MStatus st, MStatus* ReturnStatus)
+{
+    if (ReturnStatus) *ReturnStatus = st;
+    return MObject();
 }
 
 } // namespace
@@ -173,14 +212,9 @@ MObject MFnMesh::create(int numVertices, int numPolygons, const MFloatPointArray
                         MStatus* ReturnStatus)
 {
     MeshGeometry g;
-    MStatus st = hostimpl::faultFor("MFnMesh::create");
-    if (st) st = buildGeometry(numVertices, numPolygons, vertexArray, polygonCounts, polygonConnects, g);
-    if (!st)
-    {
-        if (ReturnStatus) *ReturnStatus = st;
-        return MObject();
-    }
-    return createFrom(&g, parentOrOwner, ReturnStatus);
+    const MStatus st =
+        buildGeometry(numVertices, numPolygons, vertexArray.hostData(), polygonCounts, polygonConnects, g);
+    return st ? createFrom(&g, parentOrOwner, ReturnStatus) : failedCreation(st, ReturnStatus);
 }
 
 MObject MFnMesh::create(int numVertices, int numPolygons, const MPointArray& vertexArray,
@@ -188,10 +222,10 @@ MObject MFnMesh::create(int numVertices, int numPolygons, const MPointArray& ver
                         MStatus* ReturnStatus)
 {
     // The mesh keeps single-precision points either way.
-    MFloatPointArray points;
-    points.hostData().reserve(vertexArray.length());
-    for (unsigned int i = 0; i < vertexArray.length(); ++i) points.append(MeshAccess::toFloat(vertexArray[i]));
-    return create(numVertices, numPolygons, points, polygonCounts, polygonConnects, parentOrOwner, ReturnStatus);
+    MeshGeometry g;
+    const MStatus st =
+        buildGeometry(numVertices, numPolygons, vertexArray.hostData(), polygonCounts, polygonConnects, g);
+    return st ? createFrom(&g, parentOrOwner, ReturnStatus) : failedCreation(st, ReturnStatus);
 }
 
 MObject MFnMesh::copy(const MObject& source, MObject parentOrOwner, MStatus* ReturnStatus)
