@@ -3,7 +3,8 @@
 
 namespace tovrik {
 
-// Paints the freeze mask into the third colour channel and the freeze weights. Writes directly.
+// Paints the freeze mask into the third colour channel (and the alpha, which shows it) and the
+// freeze weights. Writes directly.
 class MaskBrush : public Brush
 {
 public:
