@@ -104,3 +104,45 @@ TEST_F(MaskStrokeTest, PaintedMaskShowsWhereItIsPaintedAndOnlyThere)
     EXPECT_GT(shown, 3);
     EXPECT_GT(changed, 100);
 }
+
+// Undo of a mask stroke takes back its colours and freeze weights, and the picture with them;
+// redo paints them again. Two strokes that overlap go back one at a time.
+TEST_F(MaskStrokeTest, UndoAndRedoTakeTheMaskBackAndForth)
+{
+    struct Mask
+    {
+        Points colors, freeze;
+        bool operator==(const Mask& o) const { return colors == o.colors && freeze == o.freeze; }
+    };
+    auto mask = [this] { return Mask{level().m_vertexColors, level().m_freezeWeights}; };
+    const Mask bare = mask();
+    const hr::Image bareView = hr::renderView(hr::DisplayMode::Shaded);
+
+    ASSERT_TRUE(paint());
+    const Mask first = mask();
+    const hr::Image firstView = hr::renderView(hr::DisplayMode::Shaded);
+    ASSERT_FALSE(first == bare);
+    // Across the first, downward from z = -1 to z = 1.
+    ASSERT_TRUE(stroke(pixelOf(0, 0, -1), pixelOf(0, 0, 1)));
+    const Mask second = mask();
+    ASSERT_FALSE(second == first);
+    EXPECT_EQ(hosttest::journal("toolCommand tovrikCtxToolCmd").size(), 2u);
+
+    ASSERT_TRUE(mel("undo"));
+    EXPECT_TRUE(mask() == first);
+    EXPECT_TRUE(hr::renderView(hr::DisplayMode::Shaded).rgb == firstView.rgb);
+    ASSERT_TRUE(mel("undo"));
+    EXPECT_TRUE(mask() == bare);
+    EXPECT_TRUE(hr::renderView(hr::DisplayMode::Shaded).rgb == bareView.rgb);
+    EXPECT_EQ(offsets(), m_base);
+
+    ASSERT_TRUE(mel("redo"));
+    EXPECT_TRUE(mask() == first);
+    ASSERT_TRUE(mel("redo"));
+    EXPECT_TRUE(mask() == second);
+
+    // Once sculpting ends the sculpt shape and its mask are gone: undo leaves the layer as it is.
+    ASSERT_TRUE(leave());
+    ASSERT_TRUE(mel("undo"));
+    EXPECT_EQ(offsets(), m_base);
+}

@@ -169,6 +169,8 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
 
         // What the release measures the stroke against.
         info.cachePoints(m_eraseMode ? TvMeshInfo::kOffsetPoints : TvMeshInfo::kMeshPoints);
+        // The mask brush paints the level itself: its undo record needs the mask of the press.
+        if (m_brushName == "mask" && !m_shiftHeld) info.cacheMask();
     }
     return MS::kSuccess;
 }
@@ -332,6 +334,7 @@ MStatus SculptTool::doRelease(MEvent&, MHWRender::MUIDrawManager&, const MHWRend
             record.tweakPlug = info.m_tweakPlug;
             TV_CHECK_MSTATUS_AND_RETURN_IT(info.getTweakChange(record.tweaksBefore, record.tweaksAfter));
         }
+        info.getMaskChange(record.mask);
         if (const std::shared_ptr<MultiMesh> multiMesh = info.getMultiMesh()) multiMesh->subdivideDeltas(record.deltas);
         records.push_back(std::move(record));
     }
