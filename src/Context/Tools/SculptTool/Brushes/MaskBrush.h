@@ -11,6 +11,7 @@ public:
     MString getName() const override { return "mask"; }
     void initStroke(Mesh* mesh, const SculptData& data) override;
     void stroke(const SculptData& data) override;
+    bool paintsMask() const override { return true; }
 };
 
 } // namespace tovrik
