@@ -47,7 +47,7 @@ TEST_F(MaskStrokeTest, PaintedMaskShowsWhereItIsPaintedAndOnlyThere)
     const hr::Image after = hr::renderView(hr::DisplayMode::Shaded);
     ASSERT_EQ(after.width, before.width);
     ASSERT_EQ(after.height, before.height);
-    if (const char* dir = std::getenv("TOVRIK_PICTURES"))
+    if (const char* dir = std::getenv("TOVRIK_RENDER_DIR"))
     {
         hr::writePng(std::string(dir) + "/mask_before.png", before, nullptr);
         hr::writePng(std::string(dir) + "/mask_after.png", after, nullptr);
