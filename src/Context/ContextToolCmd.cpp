@@ -73,6 +73,7 @@ MStatus ContextToolCmd::applyDeltas(bool add)
 
         if (!record.tweakPlug.isNull())
             TV_CHECK_MSTATUS_AND_RETURN_IT(setTweaksOnPlug(record.tweakPlug, add ? record.tweaksAfter : record.tweaksBefore));
+        if (!record.mask.after.empty()) restoreMask(record.mask, add);
     }
 
     M3dView view = M3dView::active3dView();

@@ -26,6 +26,9 @@ public:
         MPlug tweakPlug;
         std::vector<TweakValue> tweaksBefore;
         std::vector<TweakValue> tweaksAfter;
+        // Mask strokes change the painted level's colours and freeze weights instead of the
+        // layer: undo puts the press values back, redo the release values.
+        MaskChange mask;
     };
 
     ContextToolCmd();

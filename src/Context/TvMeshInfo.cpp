@@ -175,6 +175,65 @@ MStatus TvMeshInfo::getTweakChange(std::vector<TweakValue>& before, std::vector<
     return MS::kSuccess;
 }
 
+MStatus TvMeshInfo::cacheMask()
+{
+    const std::shared_ptr<MultiMesh> multiMesh = getMultiMesh();
+    const std::shared_ptr<Mesh> level = multiMesh ? multiMesh->getCurrentLevel() : nullptr;
+    if (!level) return MS::kFailure;
+    m_cachedMaskLevel = level;
+    m_cachedColors = level->m_vertexColors;
+    m_cachedFreeze = level->m_freezeWeights;
+    return MS::kSuccess;
+}
+
+void TvMeshInfo::getMaskChange(MaskChange& change)
+{
+    change = MaskChange();
+    const std::shared_ptr<Mesh> level = m_cachedMaskLevel.lock();
+    if (!level) return;
+    const std::vector<float>& colors = level->m_vertexColors;
+    const std::vector<float>& freeze = level->m_freezeWeights;
+    const size_t n = m_cachedFreeze.size();
+    if (colors.size() != m_cachedColors.size() || freeze.size() != n || colors.size() != 4 * n) return;
+    for (size_t v = 0; v < n; ++v)
+    {
+        const float* c0 = &m_cachedColors[4 * v];
+        const float* c1 = &colors[4 * v];
+        if (freeze[v] == m_cachedFreeze[v] && c1[0] == c0[0] && c1[1] == c0[1] && c1[2] == c0[2] && c1[3] == c0[3])
+            continue;
+        MaskValue before, after;
+        before.index = after.index = static_cast<unsigned int>(v);
+        for (int k = 0; k < 4; ++k)
+        {
+            before.color[k] = c0[k];
+            after.color[k] = c1[k];
+        }
+        before.freeze = m_cachedFreeze[v];
+        after.freeze = freeze[v];
+        change.before.push_back(before);
+        change.after.push_back(after);
+    }
+    if (change.after.empty()) return;
+    change.node = m_node;
+    change.level = level;
+}
+
+void restoreMask(const MaskChange& change, bool after)
+{
+    // A level the shape no longer has (sculpting ended, its mesh rebuilt) has nothing to restore.
+    const std::shared_ptr<Mesh> level = change.level.lock();
+    if (!level) return;
+    std::vector<float>& colors = level->m_vertexColors;
+    std::vector<float>& freeze = level->m_freezeWeights;
+    for (const MaskValue& value : after ? change.after : change.before)
+    {
+        if (value.index >= freeze.size() || 4 * size_t(value.index) + 3 >= colors.size()) continue;
+        for (int k = 0; k < 4; ++k) colors[4 * size_t(value.index) + k] = value.color[k];
+        freeze[value.index] = value.freeze;
+    }
+    TvMeshInfo(change.node).setColorDirt();
+}
+
 void TvMeshInfo::setDirt(bool points, bool normals, bool all)
 {
     MeshNode* node = getMeshNode();

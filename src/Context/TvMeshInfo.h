@@ -22,6 +22,29 @@ struct TweakValue
     float value[3] = {0.0f, 0.0f, 0.0f};
 };
 
+// One vertex's mask as a sculpt level keeps it: its RGBA colour (the mask amount in the third
+// channel) and its freeze weight.
+struct MaskValue
+{
+    unsigned int index = 0;
+    float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float freeze = 1.0f;
+};
+
+// What a mask stroke changed on one shape: the painted level and, per changed vertex, its mask
+// at the press and at the release. Empty for other strokes.
+struct MaskChange
+{
+    MObject node;  // the tvMesh shape, redrawn after a restore
+    std::weak_ptr<Mesh> level;
+    std::vector<MaskValue> before;
+    std::vector<MaskValue> after;
+};
+
+// Puts the before (or after) values of a mask change back on its level, when the level still
+// exists, and marks the shape's colours for a redraw.
+void restoreMask(const MaskChange& change, bool after);
+
 // Replaces points with the floats of the plug's float-array value.
 MStatus getPointsFromPlug(const MPlug& plug, std::vector<float>& points);
 
@@ -52,6 +75,11 @@ public:
     // The tweaks seen by an offset-points snapshot (before) and the tweaks now (after), for
     // the stroke's undo record; both empty after a mesh-points snapshot.
     MStatus getTweakChange(std::vector<TweakValue>& before, std::vector<TweakValue>& after);
+    // Snapshot of the current level's mask (colours and freeze weights) for a mask stroke.
+    MStatus cacheMask();
+    // The vertices whose mask changed since cacheMask, with their values then and now; empty
+    // without a snapshot.
+    void getMaskChange(MaskChange& change);
     void setDirt(bool points, bool normals, bool all);
     void setColorDirt();
     MStatus applyEraseMask(const std::vector<float>& mask);
@@ -65,6 +93,10 @@ public:
     std::vector<float> m_cachedPoints;
     // Tweak values at an offset-points snapshot, in physical element order.
     std::vector<TweakValue> m_cachedTweaks;
+    // The level and its colours and freeze weights at a mask snapshot.
+    std::weak_ptr<Mesh> m_cachedMaskLevel;
+    std::vector<float> m_cachedColors;
+    std::vector<float> m_cachedFreeze;
 
 private:
     // The points a snapshot is measured from: the current level's own array, or the layer's

@@ -140,3 +140,65 @@ TEST_F(ShowHideToolTest, ShapeWithoutAMultiMeshIsSkipped)
 }
 
 } // namespace
+
+namespace {
+
+// Two planes under one deformer, side by side: "plane" at the origin, "other" 5 units along X.
+class ShowHideTwoMeshesTest : public ShowHideToolTest
+{
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        m_settings.reset(new SettingsGuard());
+        ASSERT_TRUE(hosttest::loadPlugin());
+        ASSERT_TRUE(mel("polyPlane -w 4 -h 4 -sx 4 -sy 4 -n plane"));
+        ASSERT_TRUE(mel("polyPlane -w 4 -h 4 -sx 4 -sy 4 -n other"));
+        ASSERT_TRUE(mel("setAttr other.translateX 5"));
+        MStringArray result;
+        ASSERT_TRUE(MGlobal::executeCommand("deformer -type tvCorrectiveShape plane other", result));
+        ASSERT_EQ(result.length(), 1u);
+        m_deformerName = result[0].asChar();
+        m_deformer = cstest::nodeNamed(result[0]);
+        ASSERT_TRUE(mel("tvAddLayer -d " + m_deformerName));
+        ASSERT_TRUE(mel("setAttr " + m_deformerName + ".layer[0].selected 1"));
+        ASSERT_TRUE(mel("setAttr persp.translate 2.5 15 0"));
+        ASSERT_TRUE(mel("setAttr persp.rotate -90 0 0"));
+        m_context = melString("tovrikCtxCmd -d " + m_deformerName);
+        ASSERT_FALSE(m_context.empty());
+        ASSERT_TRUE(activate());
+        ASSERT_EQ(context()->getMeshSwitching().m_tvMeshes.length(), 2u);
+    }
+
+    tovrik::Mesh& levelOf(unsigned shape) const
+    {
+        MFnDependencyNode fn(context()->getMeshSwitching().m_tvMeshes[shape]);
+        return *dynamic_cast<tovrik::MeshNode*>(fn.userNode())->m_multiMesh->getCurrentLevel();
+    }
+    MStatus click(const MPoint& at) { return gesture(at, at, false); }
+};
+
+} // namespace
+
+// The click picks what is shown: on the place of a face a rectangle hid it finds empty space and
+// shows everything, where the faces the ray index was built with would isolate the plane.
+TEST_F(ShowHideTwoMeshesTest, ClickWhereFacesWereHiddenShowsEverything)
+{
+    // A click on the plane isolates it (and builds both meshes' ray indices); one on empty
+    // space, beyond both, shows both again.
+    ASSERT_TRUE(click(pixelOf(0.2, 0, 0.2)));
+    EXPECT_TRUE(hidden(levelOf(0)).empty());
+    EXPECT_EQ(hidden(levelOf(1)).size(), 25u);
+    ASSERT_TRUE(click(pixelOf(2.5, 0, 4)));
+    EXPECT_TRUE(hidden(levelOf(1)).empty());
+
+    // Hide the plane's corner vertex (-2, 0, 2): its first quad goes.
+    ASSERT_TRUE(gesture(pixelOf(-2.3, 0, 1.7), pixelOf(-1.7, 0, 2.3), true));
+    EXPECT_EQ(hidden(levelOf(0)), std::vector<int>{0});
+    EXPECT_EQ(visibleTriangles(levelOf(0)), 30u);
+
+    ASSERT_TRUE(click(pixelOf(-1.5, 0, 1.5)));
+    EXPECT_TRUE(hidden(levelOf(0)).empty());
+    EXPECT_TRUE(hidden(levelOf(1)).empty());
+    EXPECT_EQ(visibleTriangles(levelOf(1)), 32u);
+}

@@ -42,11 +42,29 @@ V unitOrSelf(const V& v)
     return n2 > 0.0f ? V(v / std::sqrt(n2)) : v;
 }
 
-// The move and vector brushes follow the pointer itself: one stamp per event, and they read
-// neither the stamp's surface point nor its normal.
-bool followsPointer(const MString& name)
+template <typename B>
+std::shared_ptr<Brush> make()
 {
-    return name == "move" || name == "vector";
+    return std::make_shared<B>();
+}
+
+// The brushes by the names the context command gives; what each does in a stroke it states itself.
+const struct
+{
+    const char* name;
+    std::shared_ptr<Brush> (*make)();
+} kBrushes[] = {
+    {"move", make<MoveBrush>},   {"inflate", make<InflateBrush>}, {"crease", make<CreaseBrush>},
+    {"clay", make<ClayBrush>},   {"wrinkle", make<WrinkleBrush>}, {"clone", make<CloneBrush>},
+    {"mask", make<MaskBrush>},   {"vector", make<VectorBrush>},   {"erase", make<EraseBrush>},
+};
+
+// A new brush of the class the name selects; empty for any other name.
+std::shared_ptr<Brush> makeBrush(const MString& name)
+{
+    for (const auto& entry : kBrushes)
+        if (name == entry.name) return entry.make();
+    return nullptr;
 }
 
 // The current level of a record's sculpt mesh; a record without one fails the event.
@@ -71,17 +89,9 @@ SculptTool::~SculptTool() = default;
 std::shared_ptr<Brush> SculptTool::getBrush(bool shiftHeld)
 {
     if (shiftHeld) return std::make_shared<SmoothBrush>();
-    if (m_brushName == "move") return std::make_shared<MoveBrush>();
-    if (m_brushName == "inflate") return std::make_shared<InflateBrush>();
-    if (m_brushName == "crease") return std::make_shared<CreaseBrush>();
-    if (m_brushName == "clay") return std::make_shared<ClayBrush>();
-    if (m_brushName == "wrinkle") return std::make_shared<WrinkleBrush>();
-    if (m_brushName == "clone") return std::make_shared<CloneBrush>();
-    if (m_brushName == "mask") return std::make_shared<MaskBrush>();
-    if (m_brushName == "vector") return std::make_shared<VectorBrush>();
-    if (m_brushName == "erase") return std::make_shared<EraseBrush>();
-    MGlobal::displayError(MString("SculptTool: Unknown brush name: ") + m_brushName);
-    return nullptr;
+    std::shared_ptr<Brush> brush = makeBrush(m_brushName);
+    if (!brush) MGlobal::displayError(MString("SculptTool: Unknown brush name: ") + m_brushName);
+    return brush;
 }
 
 MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHWRender::MFrameContext&)
@@ -94,7 +104,9 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
     event.getPosition(x, y);
     m_ctrlHeld = event.isModifierControl();
     m_shiftHeld = event.isModifierShift();
-    m_eraseMode = m_brushName == "erase" && !m_shiftHeld;
+    // Shift makes every stroke a smooth one.
+    const std::shared_ptr<Brush> named = makeBrush(m_brushName);
+    m_eraseMode = named && named->writesLayer() && !m_shiftHeld;
     m_lastScreenPos = Eigen::Vector2f(x, y);
     m_pixelRatio = Utils::pixelRatio();
 
@@ -169,6 +181,8 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
 
         // What the release measures the stroke against.
         info.cachePoints(m_eraseMode ? TvMeshInfo::kOffsetPoints : TvMeshInfo::kMeshPoints);
+        // The mask brush paints the level itself: its undo record needs the mask of the press.
+        if (named && named->paintsMask() && !m_shiftHeld) info.cacheMask();
     }
     return MS::kSuccess;
 }
@@ -202,8 +216,10 @@ MStatus SculptTool::doDrag(MEvent& event, MHWRender::MUIDrawManager& drawManager
     const Eigen::Vector2f d = p - m_lastScreenPos;
     const float factor = unitOrSelf(d).dot(m_viewNormal);
 
+    // Stamping and drawing follow the named brush, also when Shift made the stroke a smooth one.
+    const std::shared_ptr<Brush> named = makeBrush(m_brushName);
     std::vector<pixel> stamps;
-    if (followsPointer(m_brushName))
+    if (named && named->followsPointer())
     {
         stamps.push_back(pixel{p.x(), p.y()});
     }
@@ -230,19 +246,14 @@ MStatus SculptTool::doDrag(MEvent& event, MHWRender::MUIDrawManager& drawManager
         if (!currentLevel(info, level)) return MS::kFailure;
 
         for (BrushInfo& entry : m_brushes)
-        {
-            if (entry.brush->m_mesh != level.get() || entry.brush->getName() != "erase") continue;
-            auto* erase = static_cast<EraseBrush*>(entry.brush.get());
-            info.applyEraseMask(erase->m_mask);
-            erase->resetMask();
-        }
+            if (entry.brush->m_mesh == level.get()) entry.brush->endDragEvent(info);
         level->computeNormals(level->m_changedVertices);
         info.setDirt(true, true, false);
-        if (m_brushName == "mask") info.setColorDirt();
+        if (named && named->paintsMask()) info.setColorDirt();
     }
 
     refreshActiveView();
-    if (m_brushName == "vector") drawBrushMatrices(drawManager);
+    if (named && named->drawsStampFrame()) drawBrushMatrices(drawManager);
     return MS::kSuccess;
 }
 
@@ -300,7 +311,7 @@ bool SculptTool::makeStroke(float x, float y, float dragFactor)
     for (std::size_t i = 0; i < m_brushes.size(); ++i)
     {
         BrushInfo& entry = m_brushes[i];
-        if (!onSurface && !followsPointer(entry.brush->getName()))
+        if (!onSurface && !entry.brush->followsPointer())
         {
             takesStamp[i] = false;
             continue;
@@ -332,6 +343,7 @@ MStatus SculptTool::doRelease(MEvent&, MHWRender::MUIDrawManager&, const MHWRend
             record.tweakPlug = info.m_tweakPlug;
             TV_CHECK_MSTATUS_AND_RETURN_IT(info.getTweakChange(record.tweaksBefore, record.tweaksAfter));
         }
+        info.getMaskChange(record.mask);
         if (const std::shared_ptr<MultiMesh> multiMesh = info.getMultiMesh()) multiMesh->subdivideDeltas(record.deltas);
         records.push_back(std::move(record));
     }

@@ -94,6 +94,15 @@ MStatus ShowHideTool::doRelease(MEvent&, MHWRender::MUIDrawManager&, const MHWRe
         Eigen::Vector3f origin(0.0f, 0.0f, 0.0f);
         Eigen::Vector3f direction(0.0f, 0.0f, 0.0f);
         EigenUtils::viewToWorld(m_startX, m_startY, origin, direction);
+        // The ray index keeps the faces of its last build: the click picks what is shown now.
+        for (TvMeshInfo& info : meshInfos)
+        {
+            // A shape without a level (not computed yet) is a miss for the pick as well.
+            const std::shared_ptr<MultiMesh> multiMesh = info.getMultiMesh();
+            if (!multiMesh || multiMesh->m_currentLevel >= multiMesh->m_levels.size()) continue;
+            const std::shared_ptr<Mesh>& level = multiMesh->m_levels[multiMesh->m_currentLevel];
+            if (level) level->rebuildAccel();
+        }
         Eigen::Vector3f hitPoint(0.0f, 0.0f, 0.0f);
         Eigen::Vector3f hitNormal(0.0f, 0.0f, 0.0f);
         const int hit = MeshSwitching::hitMeshes(meshInfos, origin, direction, hitPoint, hitNormal);

@@ -10,6 +10,7 @@
 namespace tovrik {
 
 class Mesh;
+class TvMeshInfo;
 
 // One stamp of a stroke as the sculpt tool hands it to the brushes. A plain value type.
 struct SculptData
@@ -44,6 +45,20 @@ public:
     virtual void initStroke(Mesh* mesh, const SculptData& data) = 0;
     virtual void stroke(const SculptData& data) = 0;
     virtual void applyStrokeDeltas();
+
+    // How the sculpt tool drives the brush; each brush states its own.
+    // One stamp per drag event at the pointer, also off the surface: the brush works from the ray
+    // and the stamp frame, not from the stamp's surface point or normal.
+    virtual bool followsPointer() const { return false; }
+    // Changes the layer itself during the drag (endDragEvent): the stroke is measured on the
+    // layer's offset points and is not applied again at the release.
+    virtual bool writesLayer() const { return false; }
+    // Paints the level's mask colours: they are redrawn after each drag event and kept for undo.
+    virtual bool paintsMask() const { return false; }
+    // The stamp frame is drawn after each drag event.
+    virtual bool drawsStampFrame() const { return false; }
+    // After a drag event's stamps, with the record of the mesh the brush works on.
+    virtual void endDragEvent(TvMeshInfo&) {}
 
     // 1 - 4d^3 + 3d^4 below d = 1, else 0: 1 at the centre, 0 with zero slope at the rim.
     static float calculateFalloff(float d)

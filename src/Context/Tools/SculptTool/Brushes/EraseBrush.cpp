@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Context/TvMeshInfo.h"
 #include "Mesh/Mesh.h"
 #include "Utils/EigenUtils.h"
 
@@ -16,6 +17,12 @@ void EraseBrush::initStroke(Mesh* mesh, const SculptData&)
 }
 
 void EraseBrush::resetMask() { std::fill(m_mask.begin(), m_mask.end(), 0.0f); }
+
+void EraseBrush::endDragEvent(TvMeshInfo& info)
+{
+    info.applyEraseMask(m_mask);
+    resetMask();
+}
 
 void EraseBrush::stroke(const SculptData& data)
 {

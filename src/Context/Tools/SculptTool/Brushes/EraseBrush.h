@@ -11,6 +11,9 @@ public:
     MString getName() const override { return "erase"; }
     void initStroke(Mesh* mesh, const SculptData& data) override;
     void stroke(const SculptData& data) override;
+    bool writesLayer() const override { return true; }
+    // Applies this event's mask to the layer, then clears it.
+    void endDragEvent(TvMeshInfo& info) override;
     void resetMask();
 
     std::vector<float> m_mask; // one erase amount in 0..1 per vertex of the level

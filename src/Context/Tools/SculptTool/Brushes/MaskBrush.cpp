@@ -49,6 +49,8 @@ void MaskBrush::stroke(const SculptData& data)
             freeze[i] = 1.0f - m;
         }
         colors[4 * i + 2] = m;
+        // The overlay blends the colours by their alpha: the mask shows as strongly as it is painted.
+        colors[4 * i + 3] = m;
     }
 }
 

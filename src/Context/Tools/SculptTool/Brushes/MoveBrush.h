@@ -11,6 +11,7 @@ public:
     MString getName() const override { return "move"; }
     void initStroke(Mesh* mesh, const SculptData& data) override;
     void stroke(const SculptData& data) override;
+    bool followsPointer() const override { return true; }
     virtual bool continuousStroke() const { return false; }
 
     Eigen::Vector3f computeDragDelta(const SculptData& data);

@@ -15,6 +15,8 @@ public:
     MString getName() const override { return "vector"; }
     void initStroke(Mesh* mesh, const SculptData& data) override;
     void stroke(const SculptData& data) override;
+    bool followsPointer() const override { return true; }
+    bool drawsStampFrame() const override { return true; }
 
     // resolution x resolution texels of 3 floats, texel (x, y) at 3 * (y * resolution + x), in stamp
     // units (x, y along the stamp's X and Y axes, z along its normal; one unit is half the side).
