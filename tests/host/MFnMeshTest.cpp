@@ -9,10 +9,12 @@
 #include <maya/MIntArray.h>
 #include <maya/MItGeometry.h>
 #include <maya/MItMeshVertex.h>
+#include <maya/MMeshIntersector.h>
 #include <maya/MPointArray.h>
 #include <maya/MStringArray.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "HostTesting.h"
@@ -180,12 +182,11 @@ TEST_F(MFnMeshTest, VertexNormalsAverageThePolygons)
     fn.getPoints(pts);
     for (unsigned int v = 0; v < 8; ++v)
     {
-        // Area-weighted: the faces of a 1 x 2 x 3 box weigh 6 (X), 3 (Y) and 2 (Z).
-        const MVector expect = MVector(pts[v].x > 0 ? 6 : -6, pts[v].y > 0 ? 3 : -3, pts[v].z > 0 ? 2 : -2).normal();
-        EXPECT_TRUE(MVector(normals[v]).isEquivalent(expect, 1e-6)) << v;
-        MVector angle;
-        fn.getVertexNormal(static_cast<int>(v), true, angle);  // three right angles: equal weights
+        // The box's faces differ in area (1 x 2 x 3) but weigh the same; three right angles too.
         const MVector unit(pts[v].x > 0 ? 1 : -1, pts[v].y > 0 ? 1 : -1, pts[v].z > 0 ? 1 : -1);
+        EXPECT_TRUE(MVector(normals[v]).isEquivalent(unit.normal(), 1e-6)) << v;
+        MVector angle;
+        fn.getVertexNormal(static_cast<int>(v), true, angle);
         EXPECT_TRUE(angle.isEquivalent(unit.normal(), 1e-6)) << v;
     }
     MVector faceNormal;
@@ -197,6 +198,52 @@ TEST_F(MFnMeshTest, VertexNormalsAverageThePolygons)
     gfn.getVertexNormals(false, normals);
     for (unsigned int v = 0; v < normals.length(); ++v)
         EXPECT_TRUE(MVector(normals[v]).isEquivalent(MVector(0, 0, 1), 1e-6));
+}
+
+// Vertex 0 of a fold: a triangle in z = 0 (area 3, right angle at the vertex, normal +Z) and one in
+// x = 0 (area 1, 45 degrees there, normal +X). The plain average, the angle-weighted one and an
+// area-weighted one all differ, so each query shows which it gives.
+TEST_F(MFnMeshTest, EveryVertexNormalQueryAveragesTheUnitPolygonNormals)
+{
+    MFnMeshData dataFn;
+    MObject fold = dataFn.create();
+    MFloatPointArray pts;
+    pts.append(0, 0, 0);
+    pts.append(3, 0, 0);
+    pts.append(0, 2, 0);
+    pts.append(0, 1, 1);
+    MFnMesh fn;
+    fn.create(4, 2, pts, ints({3, 3}), ints({0, 1, 2, 0, 2, 3}), fold);
+    const MVector plain = MVector(1, 0, 1).normal(), byAngle = MVector(1, 0, 2).normal();
+
+    struct Case
+    {
+        const char* query;
+        std::function<MVector()> normal;
+        MVector expect;
+    };
+    const Case cases[] = {
+        {"MFnMesh::getVertexNormal", [&] { MVector n; fn.getVertexNormal(0, false, n); return n; }, plain},
+        {"MFnMesh::getVertexNormals", [&] { MFloatVectorArray a; fn.getVertexNormals(false, a); return MVector(a[0]); },
+         plain},
+        {"MFnMesh::getNormals", [&] { MFloatVectorArray a; fn.getNormals(a); return MVector(a[0]); }, plain},
+        {"MItMeshVertex::getNormal", [&] { MVector n; MItMeshVertex it(fold); it.getNormal(n); return n; }, plain},
+        {"MItGeometry::normal", [&] { MItGeometry it(fold); return it.normal(); }, plain},
+        {"MMeshIntersector (at the vertex)",
+         [&] {
+             MMeshIntersector isect;
+             isect.create(fold);
+             MPointOnMesh pom;
+             isect.getClosestPoint(MPoint(-1, -1, -1), pom);
+             return MVector(pom.getNormal());
+         },
+         plain},
+        {"MFnMesh::getVertexNormal angle-weighted", [&] { MVector n; fn.getVertexNormal(0, true, n); return n; },
+         byAngle},
+        {"MFnMesh::getVertexNormals angle-weighted",
+         [&] { MFloatVectorArray a; fn.getVertexNormals(true, a); return MVector(a[0]); }, byAngle},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(c.normal().isEquivalent(c.expect, 1e-6)) << c.query << ": " << c.normal();
 }
 
 TEST_F(MFnMeshTest, PointsAreReadAndWritten)

@@ -18,6 +18,7 @@
 #include <maya/M3dView.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "HostTesting.h"
 #include "command/CommandEngine.h"
@@ -107,10 +108,12 @@ public:
     MStatus drawFeedback(MHWRender::MUIDrawManager& dm, const MHWRender::MFrameContext&) override
     {
         calls.push_back("drawFeedback");
+        dm.beginDrawable();
         dm.beginDrawInXray();
         dm.setLineWidth(2.0f);
         dm.circle2d(MPoint(lastX, lastY), 50.0);
         dm.endDrawInXray();
+        dm.endDrawable();
         if (drawLine)
         {
             // A 3D line, depth-tested against the scene.
@@ -315,8 +318,8 @@ TEST_F(ToolContextTest, EachEventRecordsWhatTheEventAndTheFeedbackDrew)
     EXPECT_EQ(circle.center.x, 400.0);
     EXPECT_EQ(circle.radius, 50.0);
     EXPECT_EQ(circle.lineWidth, 2.0f);
-    EXPECT_EQ(r.feedback.calls, (std::vector<std::string>{"beginDrawInXray", "setLineWidth 2", "circle2d 400 300 50",
-                                                          "endDrawInXray"}));
+    EXPECT_EQ(r.feedback.calls, (std::vector<std::string>{"beginDrawable", "beginDrawInXray", "setLineWidth 2",
+                                                          "circle2d 400 300 50", "endDrawInXray", "endDrawable"}));
     EXPECT_TRUE(r.feedback.problems.empty());
     // A new tool starts with nothing drawn.
     ASSERT_TRUE(hosttest::mel("setToolTo selectSuperContext;"));
@@ -367,6 +370,116 @@ TEST_F(ToolContextTest, ToolHandlersCanBeCalledWithARecordingDrawManager)
     ASSERT_TRUE(ctx->drawFeedback(rec.drawManager(), rec.frameContext()));
     EXPECT_EQ(calls, (std::vector<std::string>{"press 7 8 middle shift", "drawFeedback"}));
     EXPECT_EQ(rec.frame().items.size(), 2u);
+}
+
+// Maya draws, and sets drawing state, only between beginDrawable and endDrawable; X-ray drawing is
+// a state inside a drawable. The stand-in refuses anything else with an error naming the call.
+TEST_F(ToolContextTest, DrawManagerRefusesCallsOutsideADrawable)
+{
+    using MHWRender::MUIDrawManager;
+    struct Case
+    {
+        const char* name;
+        std::function<void(MUIDrawManager&)> draw;
+        std::vector<std::string> errors;  // in order, each naming the refused call or the misuse
+        std::vector<MColor> drawn;        // colours of the items drawn
+        bool xray;                        // of the items drawn
+    };
+    const MColor red(1.0f, 0.0f, 0.0f), white(1.0f, 1.0f, 1.0f);
+    const Case cases[] = {
+        {"drawing and state with no drawable",
+         [](MUIDrawManager& dm) {
+             dm.setColor(MColor(1.0f, 0.0f, 0.0f));
+             dm.setLineWidth(2.0f);
+             dm.setPointSize(3.0f);
+             dm.setDepthPriority(5);
+             dm.circle2d(MPoint(1.0, 2.0), 3.0);
+             dm.point(MPoint(1.0, 2.0, 3.0));
+             dm.text2d(MPoint(1.0, 2.0), "t");
+         },
+         {"setColor 1 0 0 1 outside a drawable", "setLineWidth 2 outside a drawable",
+          "setPointSize 3 outside a drawable", "setDepthPriority 5 outside a drawable",
+          "circle2d 1 2 3 outside a drawable", "point 1 2 3 outside a drawable", "text2d 1 2 t 0 outside a drawable"},
+         {},
+         false},
+        {"X-ray drawing alone is no drawable",
+         [](MUIDrawManager& dm) {
+             dm.beginDrawInXray();
+             dm.circle2d(MPoint(1.0, 2.0), 3.0);
+             dm.endDrawInXray();
+         },
+         {"beginDrawInXray outside a drawable", "circle2d 1 2 3 outside a drawable",
+          "endDrawInXray outside a drawable"},
+         {},
+         false},
+        {"X-ray drawing inside a drawable",
+         [](MUIDrawManager& dm) {
+             dm.beginDrawable();
+             dm.beginDrawInXray();
+             dm.setColor(MColor(1.0f, 0.0f, 0.0f));
+             dm.circle2d(MPoint(1.0, 2.0), 3.0);
+             dm.endDrawInXray();
+             dm.endDrawable();
+         },
+         {},
+         {red},
+         true},
+        {"a drawable's state ends with it",
+         [](MUIDrawManager& dm) {
+             dm.beginDrawable();
+             dm.setColor(MColor(1.0f, 0.0f, 0.0f));
+             dm.endDrawable();
+             dm.setColor(MColor(1.0f, 0.0f, 0.0f));
+             dm.beginDrawable();
+             dm.point2d(MPoint(1.0, 2.0));
+             dm.endDrawable();
+         },
+         {"setColor 1 0 0 1 outside a drawable"},
+         {white},
+         false},
+        {"unbalanced pairs",
+         [](MUIDrawManager& dm) {
+             dm.endDrawable();
+             dm.beginDrawable();
+             dm.beginDrawable();
+             dm.endDrawInXray();
+             dm.beginDrawInXray();
+             dm.endDrawable();
+         },
+         {"endDrawable without beginDrawable", "beginDrawable inside a drawable",
+          "endDrawInXray without beginDrawInXray", "endDrawable inside X-ray drawing"},
+         {},
+         false},
+        {"left open when the callback returns",
+         [](MUIDrawManager& dm) {
+             dm.beginDrawable();
+             dm.beginDrawInXray();
+             dm.point2d(MPoint(1.0, 2.0));
+         },
+         {"beginDrawInXray without endDrawInXray", "beginDrawable without endDrawable"},
+         {white},
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        hosttest::clearRecords();
+        std::vector<hostimpl::UiItem> items;
+        {
+            hosttest::UiDrawRecorder rec;
+            c.draw(rec.drawManager());
+            items = rec.frame().items;
+        }  // the manager goes with the callback
+        const std::vector<std::string> errors = hosttest::errors();
+        ASSERT_EQ(errors.size(), c.errors.size()) << c.name;
+        for (size_t i = 0; i < errors.size(); ++i)
+            EXPECT_EQ(errors[i].rfind("MUIDrawManager: " + c.errors[i], 0), 0u) << c.name << ": " << errors[i];
+        ASSERT_EQ(items.size(), c.drawn.size()) << c.name;
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            EXPECT_EQ(items[i].color, c.drawn[i]) << c.name;
+            EXPECT_EQ(items[i].xray, c.xray) << c.name;
+        }
+    }
 }
 
 TEST_F(ToolContextTest, FailedToolCommandCreationGivesNoCommand)

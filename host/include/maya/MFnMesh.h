@@ -45,8 +45,8 @@ private:
 // corners c0..c(n-1) is the fan (c0, c1, c2), (c0, c2, c3), ..., (c0, c(n-2), c(n-1)), n - 2
 // triangles; polygons of fewer corners have none.
 // Normals: the stand-in has no hard edges, so there is one normal per vertex (numNormals equals
-// numVertices): the average of its polygons' normals weighted by their areas (or by the corner
-// angles), normalised.
+// numVertices): the plain average of its polygons' unit normals (with angleWeighted, weighted by
+// the polygons' corner angles there), normalised.
 class MFnMesh : public MFnDagNode
 {
 public:

@@ -10,8 +10,9 @@ MAYA_NAMESPACE_OPEN
 namespace MHWRender {
 
 // Immediate drawing of tool feedback and locators. All drawing, including state such as the
-// colour, goes between beginDrawable and endDrawable (or beginDrawInXray and endDrawInXray);
-// ending a drawable resets the state. 2D calls take viewport pixels, 3D calls world points.
+// colour and X-ray drawing (beginDrawInXray ... endDrawInXray), goes between beginDrawable and
+// endDrawable; ending a drawable resets the state. The stand-in refuses a call outside a
+// drawable with an error. 2D calls take viewport pixels, 3D calls world points.
 class MUIDrawManager
 {
 public:

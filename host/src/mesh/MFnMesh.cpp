@@ -415,7 +415,7 @@ MStatus MFnMesh::getVertexNormals(bool angleWeighted, MFloatVectorArray& normals
         std::vector<MVector> sums(t->numVertices);
         for (int f = 0; f < t->numFaces; ++f)
         {
-            const MVector n = hostimpl::polygonAreaNormal(*g, *t, f);
+            const MVector n = hostimpl::polygonAreaNormal(*g, *t, f).normal();
             const int b = t->faceOffsets[f], e = t->faceOffsets[f + 1];
             for (int c = b; c < e; ++c)
             {

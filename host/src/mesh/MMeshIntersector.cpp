@@ -41,11 +41,11 @@ MStatus MMeshIntersector::create(MObject& meshObject, const MMatrix& matrix, con
     if (!g || !topology) return MS::kFailure;
     auto impl = std::make_unique<Impl>();
     impl->tree = std::make_unique<hostimpl::TriangleTree>(*g, *topology, MMatrix::identity);
-    // Area-weighted vertex normals in one pass over the polygons.
+    // The vertex normals MFnMesh gives (the average of the unit polygon normals), in one pass.
     impl->normals.assign(topology->numVertices, MVector());
     for (int f = 0; f < topology->numFaces; ++f)
     {
-        const MVector n = hostimpl::polygonAreaNormal(*g, *topology, f);
+        const MVector n = hostimpl::polygonAreaNormal(*g, *topology, f).normal();
         const int b = topology->faceOffsets[f], e = topology->faceOffsets[f + 1];
         for (int c = b; c < e; ++c)
         {

@@ -220,11 +220,12 @@ MVector vertexNormal(const MeshGeometry& g, const MeshTopology& t, int v, bool a
     for (int i = t.vertexFaceOffsets[v]; i < t.vertexFaceOffsets[v + 1]; ++i)
     {
         const int f = t.vertexFaces[i];
-        MVector fn = polygonAreaNormal(g, t, f);
+        // Maya averages the unit polygon normals: a large polygon weighs no more than a small one.
+        MVector fn = polygonAreaNormal(g, t, f).normal();
         if (angleWeighted)
         {
             // Weight the unit face normal by the polygon's angle at each of its corners on v.
-            const MVector unit = fn.normal();
+            const MVector unit = fn;
             const int b = t.faceOffsets[f], n = t.faceOffsets[f + 1] - b;
             double angle = 0;
             for (int k = 0; k < n; ++k)

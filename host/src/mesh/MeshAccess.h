@@ -127,8 +127,8 @@ public:
 
 // Newell normal of polygon f (length = twice its area); zero for fewer than 3 corners.
 MVector polygonAreaNormal(const MeshGeometry& g, const MeshTopology& t, int f);
-// Area-weighted (or corner-angle-weighted) average of the normals of v's polygons, normalised;
-// zero for a vertex without polygons.
+// Average of the unit normals of v's polygons (with angleWeighted, each weighted by the polygon's
+// corner angle at v), normalised; zero for a vertex without polygons.
 MVector vertexNormal(const MeshGeometry& g, const MeshTopology& t, int v, bool angleWeighted = false);
 
 // The UV set of that name (null: the current set); null when there is none of that name.

@@ -1,4 +1,5 @@
 #include <maya/MColor.h>
+#include <maya/MGlobal.h>
 #include <maya/MPoint.h>
 #include <maya/MPointArray.h>
 #include <maya/MString.h>
@@ -42,15 +43,22 @@ std::string pt(const MPoint& p, bool is2d)
     return is2d ? num(p.x) + " " + num(p.y) : num(p.x) + " " + num(p.y) + " " + num(p.z);
 }
 
-// Records a drawing call; outside a drawable Maya draws nothing, so neither does the host.
-void add(UiFrame* f, UiItem item, const std::string& call)
+// A call that Maya allows only inside a drawable: outside one it is refused with an error, so a
+// tool that would draw nothing (or draw in the wrong state) in Maya fails here too.
+bool inDrawable(UiFrame* f, const std::string& call)
 {
     f->calls.push_back(call);
-    if (!f->open && !f->xrayOpen)
-    {
-        f->problems.push_back(call + " outside a drawable");
-        return;
-    }
+    if (f->open) return true;
+    const std::string problem = call + " outside a drawable";
+    f->problems.push_back(problem);
+    MGlobal::displayError(MString(("MUIDrawManager: " + problem + " (beginDrawable/endDrawable) is refused.").c_str()));
+    return false;
+}
+
+// Records a drawing call with the state it is drawn in.
+void add(UiFrame* f, UiItem item, const std::string& call)
+{
+    if (!inDrawable(f, call)) return;
     item.color = f->color;
     item.lineWidth = f->lineWidth;
     item.pointSize = f->pointSize;
@@ -59,67 +67,78 @@ void add(UiFrame* f, UiItem item, const std::string& call)
     f->items.push_back(std::move(item));
 }
 
+void misuse(UiFrame* f, const std::string& problem)
+{
+    f->problems.push_back(problem);
+    MGlobal::displayError(MString(("MUIDrawManager: " + problem + ".").c_str()));
+}
+
 } // namespace
 
 MUIDrawManager::MUIDrawManager(UiFrame* frame) : m_frame(frame) { m_frame->resetState(); }
-MUIDrawManager::~MUIDrawManager() = default;
 
-namespace {
-// Opens or closes one of the two drawing scopes; either way the drawing state starts afresh.
-void scope(UiFrame* f, const char* call, bool& open, bool opening, const char* misuse)
+// Maya hands the manager out for one callback: what is still open then is a pairing fault.
+MUIDrawManager::~MUIDrawManager()
 {
-    f->calls.push_back(call);
-    if (open == opening) f->problems.push_back(misuse);
-    open = opening;
-    f->resetState();
+    if (m_frame->xrayOpen) misuse(m_frame, "beginDrawInXray without endDrawInXray");
+    if (m_frame->open) misuse(m_frame, "beginDrawable without endDrawable");
 }
-} // namespace
 
 void MUIDrawManager::beginDrawable(Selectability, unsigned int)
 {
-    scope(m_frame, "beginDrawable", m_frame->open, true, "beginDrawable inside a drawable");
+    m_frame->calls.push_back("beginDrawable");
+    if (m_frame->open) misuse(m_frame, "beginDrawable inside a drawable");
+    m_frame->open = true;
+    m_frame->resetState();
 }
 
+// Ending a drawable resets the drawing state, X-ray drawing included.
 void MUIDrawManager::endDrawable()
 {
-    scope(m_frame, "endDrawable", m_frame->open, false, "endDrawable without beginDrawable");
+    m_frame->calls.push_back("endDrawable");
+    if (!m_frame->open) misuse(m_frame, "endDrawable without beginDrawable");
+    if (m_frame->xrayOpen) misuse(m_frame, "endDrawable inside X-ray drawing");
+    m_frame->open = false;
+    m_frame->xrayOpen = false;
+    m_frame->resetState();
 }
 
-// X-ray drawing opens a drawable of its own: items drawn in it show through the scene.
+// X-ray drawing is a state of the drawable it is begun in: items drawn in it show through the scene.
 void MUIDrawManager::beginDrawInXray()
 {
-    scope(m_frame, "beginDrawInXray", m_frame->xrayOpen, true, "beginDrawInXray inside X-ray drawing");
+    if (!inDrawable(m_frame, "beginDrawInXray")) return;
+    if (m_frame->xrayOpen) misuse(m_frame, "beginDrawInXray inside X-ray drawing");
+    m_frame->xrayOpen = true;
 }
 
 void MUIDrawManager::endDrawInXray()
 {
-    scope(m_frame, "endDrawInXray", m_frame->xrayOpen, false, "endDrawInXray without beginDrawInXray");
+    if (!inDrawable(m_frame, "endDrawInXray")) return;
+    if (!m_frame->xrayOpen) misuse(m_frame, "endDrawInXray without beginDrawInXray");
+    m_frame->xrayOpen = false;
 }
 
 void MUIDrawManager::setColor(const MColor& c)
 {
-    m_frame->calls.push_back("setColor " + num(c.r) + " " + num(c.g) + " " + num(c.b) + " " + num(c.a));
-    m_frame->color = c;
+    if (inDrawable(m_frame, "setColor " + num(c.r) + " " + num(c.g) + " " + num(c.b) + " " + num(c.a)))
+        m_frame->color = c;
 }
 
 void MUIDrawManager::setPointSize(float value)
 {
-    m_frame->calls.push_back("setPointSize " + num(value));
-    m_frame->pointSize = value;
+    if (inDrawable(m_frame, "setPointSize " + num(value))) m_frame->pointSize = value;
 }
 
 void MUIDrawManager::setLineWidth(float value)
 {
-    m_frame->calls.push_back("setLineWidth " + num(value));
-    m_frame->lineWidth = value;
+    if (inDrawable(m_frame, "setLineWidth " + num(value))) m_frame->lineWidth = value;
 }
 
 unsigned int MUIDrawManager::depthPriority() const { return m_frame->depthPriority; }
 
 void MUIDrawManager::setDepthPriority(unsigned int priority)
 {
-    m_frame->calls.push_back("setDepthPriority " + num(priority));
-    m_frame->depthPriority = priority;
+    if (inDrawable(m_frame, "setDepthPriority " + num(priority))) m_frame->depthPriority = priority;
 }
 
 namespace {

@@ -68,7 +68,8 @@ struct UiFrame
 {
     std::vector<UiItem> items;
     std::vector<std::string> calls;  // "beginDrawInXray", "setColor 1 1 1 0.5", "circle2d 400 300 50 filled", ...
-    std::vector<std::string> problems;  // misuse: drawing outside a drawable, unbalanced begin/end
+    // Misuse, each also reported as an error: a call outside a drawable, unbalanced begin and end.
+    std::vector<std::string> problems;
 
     // Drawing state.
     bool open = false;

@@ -38,6 +38,7 @@ MStatus IntensityTool::drawFeedback(MHWRender::MUIDrawManager& drawManager, cons
     const MVector up(0.0, 1.0, 0.0);
     const double centerY = 0.5 * (bottom + top);
 
+    drawManager.beginDrawable();
     drawManager.beginDrawInXray();
     drawManager.setLineWidth(2.0f);
     drawManager.setColor(MColor(1.0f, 1.0f, 1.0f, 0.5f));
@@ -53,6 +54,7 @@ MStatus IntensityTool::drawFeedback(MHWRender::MUIDrawManager& drawManager, cons
     drawManager.text2d(MPoint(left, top + 5, 0.0), MString("Intensity ") + double(percent),
                        MHWRender::MUIDrawManager::kLeft);
     drawManager.endDrawInXray();
+    drawManager.endDrawable();
     return MS::kSuccess;
 }
 

@@ -37,6 +37,7 @@ MStatus RadiusTool::drawFeedback(MHWRender::MUIDrawManager& drawManager, const M
     const MPoint center(m_startX, m_startY, 0.0);
     const double radius = Tool::m_radius2d;
 
+    drawManager.beginDrawable();
     drawManager.beginDrawInXray();
     drawManager.setColor(MColor(1.0f, 1.0f, 1.0f, 0.25f));
     drawManager.circle2d(center, radius, true);
@@ -51,6 +52,7 @@ MStatus RadiusTool::drawFeedback(MHWRender::MUIDrawManager& drawManager, const M
     drawManager.text2d(MPoint(m_startX, m_startY + 5, 0.0), MString("Radius: ") + double(Tool::m_radius2d),
                        MHWRender::MUIDrawManager::kLeft);
     drawManager.endDrawInXray();
+    drawManager.endDrawable();
     return MS::kSuccess;
 }
 

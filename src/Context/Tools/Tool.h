@@ -21,6 +21,8 @@ public:
                               const MHWRender::MFrameContext& context);
     virtual MStatus doPtrMoved(MEvent& event, MHWRender::MUIDrawManager& drawManager,
                                const MHWRender::MFrameContext& context);
+    // Tools draw their feedback in X-ray mode inside a drawable (beginDrawable, beginDrawInXray, ...,
+    // endDrawInXray, endDrawable): Maya draws nothing, and sets no state, outside a drawable.
     virtual MStatus drawFeedback(MHWRender::MUIDrawManager& drawManager, const MHWRender::MFrameContext& context);
 
     // Screen radius of the brush in viewport pixels.

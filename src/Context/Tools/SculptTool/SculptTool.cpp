@@ -381,6 +381,7 @@ MStatus SculptTool::doPtrMoved(MEvent&, MHWRender::MUIDrawManager&, const MHWRen
 void SculptTool::drawBrushMatrices(MHWRender::MUIDrawManager& drawManager)
 {
     auto toPoint = [](const Eigen::Vector3f& v) { return MPoint(v.x(), v.y(), v.z()); };
+    drawManager.beginDrawable();
     drawManager.beginDrawInXray();
     for (const Eigen::Matrix4f& frame : m_brushFrames)
     {
@@ -405,15 +406,18 @@ void SculptTool::drawBrushMatrices(MHWRender::MUIDrawManager& drawManager)
         drawManager.mesh(MHWRender::MUIDrawManager::kClosedLine, square);
     }
     drawManager.endDrawInXray();
+    drawManager.endDrawable();
 }
 
 void SculptTool::drawSingleVertex(const MPoint& point, MHWRender::MUIDrawManager& drawManager)
 {
+    drawManager.beginDrawable();
     drawManager.beginDrawInXray();
     drawManager.setColor(MColor(1.0f, 0.0f, 0.0f, 0.5f));
     drawManager.setPointSize(5.0f);
     drawManager.point(point);
     drawManager.endDrawInXray();
+    drawManager.endDrawable();
 }
 
 } // namespace tovrik

@@ -68,6 +68,7 @@ MStatus ShowHideTool::drawFeedback(MHWRender::MUIDrawManager& drawManager, const
     const double halfWidth = 0.5 * (maxX - minX);
     const double halfHeight = 0.5 * (maxY - minY);
 
+    drawManager.beginDrawable();
     drawManager.beginDrawInXray();
     drawManager.setColor(m_hideInside ? MColor(1.0f, 0.0f, 0.0f, 0.5f) : MColor(0.0f, 1.0f, 0.0f, 0.5f));
     drawManager.rect2d(center, up, halfWidth, halfHeight, true);
@@ -75,6 +76,7 @@ MStatus ShowHideTool::drawFeedback(MHWRender::MUIDrawManager& drawManager, const
     drawManager.setColor(MColor(1.0f, 1.0f, 1.0f, 1.0f));
     drawManager.rect2d(center, up, halfWidth, halfHeight, false);
     drawManager.endDrawInXray();
+    drawManager.endDrawable();
     return MS::kSuccess;
 }
 

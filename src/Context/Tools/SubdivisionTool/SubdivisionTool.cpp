@@ -126,6 +126,7 @@ MStatus SubdivisionTool::doDrag(MEvent& event, MHWRender::MUIDrawManager&, const
 MStatus SubdivisionTool::drawFeedback(MHWRender::MUIDrawManager& drawManager, const MHWRender::MFrameContext&)
 {
     const MVector up(0.0, 1.0, 0.0);
+    drawManager.beginDrawable();
     drawManager.beginDrawInXray();
     drawManager.setLineWidth(2.0f);
     drawManager.setPointSize(5.0f);
@@ -149,6 +150,7 @@ MStatus SubdivisionTool::drawFeedback(MHWRender::MUIDrawManager& drawManager, co
                            MString("Subdiv ") + double(m_selectedLevel + 1), MHWRender::MUIDrawManager::kLeft);
     }
     drawManager.endDrawInXray();
+    drawManager.endDrawable();
     return MS::kSuccess;
 }
 
