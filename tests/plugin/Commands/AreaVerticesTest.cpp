@@ -309,3 +309,35 @@ TEST_F(AreaVerticesCommandTest, WorksFromTheExistingGeometryIndexAndAddsNoElemen
     EXPECT_EQ(hosttest::errors(), std::vector<std::string>{"No per geometry data found for the selected layer."});
     EXPECT_EQ(existing(MPlug(m_deformer, MPxGeometryFilter::outputGeom)), std::vector<int>{2});
 }
+
+// The first geometry is the first output that still drives a mesh: an output element whose
+// mesh was deleted is passed over, and with no output at all there is no area.
+TEST_F(AreaVerticesCommandTest, ReadsTheFirstConnectedOutput)
+{
+    ASSERT_TRUE(MGlobal::executeCommand("polyPlane -w 4 -h 4 -sx 4 -sy 4 -n second"));
+    ASSERT_TRUE(MGlobal::executeCommand("polyPlane -w 4 -h 4 -sx 4 -sy 4 -n secondOrig"));
+    ASSERT_TRUE(MGlobal::executeCommand("setAttr secondOrigShape.intermediateObject 1"));
+    MDGModifier wiring;
+    ASSERT_TRUE(wiring.connect(MFnDependencyNode(nodeNamed("secondOrigShape")).findPlug("outMesh", true),
+                               MPlug(m_deformer, MPxGeometryFilter::input)
+                                   .elementByLogicalIndex(3)
+                                   .child(MPxGeometryFilter::inputGeom)));
+    ASSERT_TRUE(wiring.connect(MPlug(m_deformer, MPxGeometryFilter::outputGeom).elementByLogicalIndex(3),
+                               MFnDependencyNode(nodeNamed("secondShape")).findPlug("inMesh", true)));
+    ASSERT_TRUE(wiring.doIt());
+    ASSERT_TRUE(MGlobal::executeCommand("delete plane"));
+    ASSERT_EQ(existing(MPlug(m_deformer, MPxGeometryFilter::outputGeom)), (std::vector<int>{0, 3}));
+    sculpt(0, {10, 11, 12, 13, 14}, 0.5f, true, 3);
+    hosttest::clearRecords();
+
+    std::vector<int> result;
+    ASSERT_TRUE(run(d() + " -nv 3", result));
+    EXPECT_EQ(result, (std::vector<int>{10, 14, 12}));
+    EXPECT_TRUE(hosttest::errors().empty());
+
+    ASSERT_TRUE(MGlobal::executeCommand("delete second"));
+    hosttest::clearRecords();
+    EXPECT_FALSE(run(d() + " -nv 3"));
+    EXPECT_EQ(hosttest::errors(), std::vector<std::string>{"No vertices selected for area computation."});
+    EXPECT_TRUE(cmdtest::reportFiles().empty());
+}
