@@ -1,14 +1,17 @@
-// Rig nodes: the point solver's compute (50 poses of 200 points) and the UV delta transfer's
+// Rig nodes: the point solver's compute (50 poses of 200 points) with unchanged and with changed
+// poses, beside the work that depends on the moved driver alone, and the UV delta transfer's
 // cache build and ordinary evaluation on a target of about 100K vertices.
 #include <benchmark/benchmark.h>
 
 #include <maya/MFnIntArrayData.h>
+#include <maya/MFnMesh.h>
 #include <maya/MFnPointArrayData.h>
 
 #include <random>
 
 #include "../tests/plugin/Rig/RigScene.h"
 #include "HostTesting.h"
+#include "Nodes/PointSolver/PointSolverUtils.h"
 #include "Nodes/PointSolver/RbfSolver.h"
 
 namespace {
@@ -46,39 +49,120 @@ static void BM_RbfSolverFitAndSolve50x200(benchmark::State& state)
 }
 BENCHMARK(BM_RbfSolverFitAndSolve50x200)->Unit(benchmark::kMillisecond);
 
-// The whole node compute: gathering, 51 rigid fits, scaling and the fit, pulled through output.
-static void BM_PointSolverCompute50x200(benchmark::State& state)
+namespace {
+
+// A tvPointSolver tracking 200 vertices of a 600-vertex mesh, with 50 random poses, Gaussian
+// kernel, regularization 0.01.
+struct SolverScene
 {
-    freshHost();
-    std::mt19937 gen(2);
-    const unsigned numPoints = 200;
-    MPointArray meshPoints = randomPoints(3 * numPoints, gen);
-    std::vector<int> counts(numPoints, 3), connects;
-    for (unsigned i = 0; i < 3 * numPoints; ++i) connects.push_back(int(i));
-    const rigscene::Mesh mesh = rigscene::makeMesh(meshPoints, counts, connects);
-    MObject solver = rigscene::createNode("tvPointSolver");
-    rigscene::connect(rigscene::plug(mesh.shape, "outMesh"), rigscene::plug(solver, "inMesh"));
-    MIntArray ids;
-    for (unsigned i = 0; i < numPoints; ++i) ids.append(int(3 * i));
-    MFnIntArrayData idFn;
-    rigscene::plug(solver, "inVertexIds").setMObject(idFn.create(ids));
-    for (unsigned f = 0; f < 50; ++f)
+    SolverScene()
+    {
+        freshHost();
+        std::mt19937 gen(2);
+        meshPoints = randomPoints(3 * kPoints, gen);
+        std::vector<int> counts(kPoints, 3), connects;
+        for (unsigned i = 0; i < 3 * kPoints; ++i) connects.push_back(int(i));
+        mesh = rigscene::makeMesh(meshPoints, counts, connects);
+        solver = rigscene::createNode("tvPointSolver");
+        rigscene::connect(rigscene::plug(mesh.shape, "outMesh"), rigscene::plug(solver, "inMesh"));
+        for (unsigned i = 0; i < kPoints; ++i) ids.append(int(3 * i));
+        MFnIntArrayData idFn;
+        rigscene::plug(solver, "inVertexIds").setMObject(idFn.create(ids));
+        for (unsigned f = 0; f < kPoses; ++f)
+        {
+            poses.push_back(randomPoints(kPoints, gen));
+            setPose(f, poses.back());
+        }
+        rigscene::plug(solver, "regularization").setFloat(0.01f);
+        out = rigscene::plug(solver, "output").elementByLogicalIndex(0);
+    }
+    void setPose(unsigned f, const MPointArray& pts)
     {
         MFnPointArrayData fn;
-        rigscene::plug(solver, "features").elementByLogicalIndex(f).setMObject(fn.create(randomPoints(numPoints, gen)));
+        rigscene::plug(solver, "features").elementByLogicalIndex(f).setMObject(fn.create(pts));
     }
-    rigscene::plug(solver, "regularization").setFloat(0.01f);
-    MPlug out = rigscene::plug(solver, "output").elementByLogicalIndex(0);
+    void moveDriver()
+    {
+        meshPoints[0].x += 1e-3;
+        rigscene::setPoints(mesh.shape, meshPoints);
+    }
+
+    static constexpr unsigned kPoints = 200, kPoses = 50;
+    MPointArray meshPoints;
+    rigscene::Mesh mesh;
+    MObject solver;
+    MIntArray ids;
+    std::vector<MPointArray> poses;
+    MPlug out;
+};
+
+} // namespace
+
+// The node compute on an animation frame: the poses stay, only the driver mesh moved. Pulled
+// through output.
+static void BM_PointSolverCompute50x200(benchmark::State& state)
+{
+    SolverScene scene;
     for (auto _ : state)
     {
         state.PauseTiming();
-        meshPoints[0].x += 1e-3;
-        rigscene::setPoints(mesh.shape, meshPoints);
+        scene.moveDriver();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(out.asFloat());
+        benchmark::DoNotOptimize(scene.out.asFloat());
     }
 }
 BENCHMARK(BM_PointSolverCompute50x200)->Unit(benchmark::kMillisecond);
+
+// Its floor: what depends on the moved driver alone, on the same data. The tracked points
+// gathered from the mesh, one rigid fit onto the first pose, the scale, and the evaluation
+// (kernels and weights) of a fit made beforehand.
+static void BM_PointSolverChangedInputWork50x200(benchmark::State& state)
+{
+    SolverScene scene;
+    std::vector<MPointArray> aligned = scene.poses;
+    const MPointArray reference = scene.poses[0];
+    tovrik::PointSolverUtils::alignFeatures(aligned, reference);
+    double scale = 1.0;
+    tovrik::PointSolverUtils::scaleFeatures(aligned, scale);
+    tovrik::rbf::Solver fit;
+    fit.setFeatures(aligned, 0.01, 1.0, tovrik::rbf::Gaussian);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.moveDriver();
+        state.ResumeTiming();
+        MPointArray all;
+        MFnMesh(scene.mesh.shape).getPoints(all, MSpace::kObject);
+        MPointArray points;
+        for (unsigned i = 0; i < scene.ids.length(); ++i) points.append(all[unsigned(scene.ids[i])]);
+        tovrik::PointSolverUtils::alignFeature(reference, points);
+        for (unsigned i = 0; i < points.length(); ++i)
+        {
+            points[i].x *= scale;
+            points[i].y *= scale;
+            points[i].z *= scale;
+        }
+        benchmark::DoNotOptimize(fit.solve(points));
+    }
+}
+BENCHMARK(BM_PointSolverChangedInputWork50x200)->Unit(benchmark::kMillisecond);
+
+// The node compute when a pose changed as well: everything is made again.
+static void BM_PointSolverComputeChangedPose50x200(benchmark::State& state)
+{
+    SolverScene scene;
+    MPointArray pose = scene.poses[7];
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        pose[0].x += 1e-3;
+        scene.setPose(7, pose);
+        scene.moveDriver();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(scene.out.asFloat());
+    }
+}
+BENCHMARK(BM_PointSolverComputeChangedPose50x200)->Unit(benchmark::kMillisecond);
 
 namespace {
 

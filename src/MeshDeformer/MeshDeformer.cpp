@@ -70,7 +70,9 @@ void MeshDeformer::simulateCloth(PointsRef points, const std::vector<std::vector
     {
         const Eigen::Index a = ids[i];
         if (a >= n) continue;
-        points.row(a) += (w.row(a) - points.row(a)) * strength * weights[i];
+        const Eigen::RowVector3f moved = points.row(a) + (w.row(a) - points.row(a)) * strength * weights[i];
+        // A rest shape with a bad number relaxes toward it: such a vertex keeps its position.
+        if (moved.allFinite()) points.row(a) = moved;
     }
 }
 

@@ -1,10 +1,18 @@
 #include "Commands/ExtractVectorDisplacementCmd/ExtractVectorDisplacementCmd.h"
 
 #include <maya/MArgDatabase.h>
+#include <maya/MBoundingBox.h>
 #include <maya/MDagPath.h>
+#include <maya/MFloatArray.h>
 #include <maya/MFn.h>
+#include <maya/MFnMesh.h>
 #include <maya/MGlobal.h>
+#include <maya/MItMeshPolygon.h>
+#include <maya/MPoint.h>
+#include <maya/MPointArray.h>
 #include <maya/MSelectionList.h>
+
+#include <cmath>
 
 #include "Commands/ExtractVectorDisplacementCmd/MeshToVector.h"
 #include "Context/Tools/SculptTool/Brushes/VectorBrush.h"
@@ -18,6 +26,73 @@ namespace {
 const char* const kMeshFlag = "-m";
 const char* const kMeshFlagLong = "-mesh";
 const int kMapResolution = 1024;
+// A UV this little outside the unit square (rounding) still counts as inside.
+const double kUvTolerance = 1e-3;
+// A patch whose area is below this fraction of its bounding box's squared diagonal is flat in
+// some direction (its points coincide or lie on a line).
+const double kMinRelativeArea = 1e-12;
+
+bool isFinite(const MPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(p.w);
+}
+
+// The patch a map can be made from: finite points, UVs in the unit square, and an area. Anything
+// else would give a map of zeros, of bad numbers, or one that pulls every stamped vertex to the
+// stamp's middle, so it is refused before the loaded map is touched.
+MStatus checkPatch(const MDagPath& mesh)
+{
+    MStatus status;
+    MFnMesh meshFn(mesh, &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    MPointArray points;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(meshFn.getPoints(points, MSpace::kObject));
+    MBoundingBox box;
+    for (unsigned int i = 0; i < points.length(); ++i)
+    {
+        if (!isFinite(points[i]))
+        {
+            MGlobal::displayError("tvExtractVectorDisplacement: the mesh has a point that is not a finite number.");
+            return MS::kFailure;
+        }
+        box.expand(points[i]);
+    }
+
+    MItMeshPolygon polygons(mesh, MObject::kNullObj, &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    bool hasUVs = false;
+    double area = 0.0;
+    MFloatArray us, vs;
+    for (; !polygons.isDone(); polygons.next())
+    {
+        double polygonArea = 0.0;
+        TV_CHECK_MSTATUS_AND_RETURN_IT(polygons.getArea(polygonArea, MSpace::kObject));
+        area += polygonArea;
+        if (!polygons.getUVs(us, vs) || us.length() < 3 || us.length() != vs.length()) continue;
+        hasUVs = true;
+        for (unsigned int i = 0; i < us.length(); ++i)
+        {
+            const double u = us[i], v = vs[i];
+            if (!(u >= -kUvTolerance && u <= 1.0 + kUvTolerance && v >= -kUvTolerance && v <= 1.0 + kUvTolerance))
+            {
+                MGlobal::displayError("tvExtractVectorDisplacement: the mesh's UVs must lie in the unit square.");
+                return MS::kFailure;
+            }
+        }
+    }
+    if (!hasUVs)
+    {
+        MGlobal::displayError("tvExtractVectorDisplacement: the mesh has no UVs.");
+        return MS::kFailure;
+    }
+    const double diagonal = box.max().distanceTo(box.min());
+    if (!(area > kMinRelativeArea * diagonal * diagonal))
+    {
+        MGlobal::displayError("tvExtractVectorDisplacement: the mesh has no area.");
+        return MS::kFailure;
+    }
+    return MS::kSuccess;
+}
 } // namespace
 
 ExtractVectorDisplacementCmd::~ExtractVectorDisplacementCmd() = default;
@@ -56,6 +131,10 @@ MStatus ExtractVectorDisplacementCmd::doIt(const MArgList& args)
         MGlobal::displayError("tvExtractVectorDisplacement: provided mesh is not a mesh node.");
         return MS::kFailure;
     }
+
+    // A refused patch has said why; a failed Maya call in the check has reported itself.
+    status = checkPatch(path);
+    if (!status) return status;
 
     // A failed extraction leaves an empty map, which the brush treats as no map.
     VectorBrush::m_vectorMap.clear();

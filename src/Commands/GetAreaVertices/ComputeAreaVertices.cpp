@@ -98,12 +98,54 @@ void ComputeAreaVertices::farthest_point_sampling(const std::vector<int>& candid
 {
     samples.clear();
     if (candidates.empty()) return;
+    const uint64_t m = m_subsetSize;
+
+    // The adjacency as flat lists, keeping only neighbours inside the distance table, in order.
+    std::vector<size_t> first(static_cast<size_t>(m) + 1, 0);
+    std::vector<int> neighbours;
+    for (uint64_t v = 0; v < m; ++v)
+    {
+        const auto entry = adjacency.find(static_cast<int>(v));
+        if (entry != adjacency.end())
+            for (unsigned int j = 0; j < entry->second.length(); ++j)
+            {
+                const int n = entry->second[j];
+                if (n >= 0 && static_cast<uint64_t>(n) < m) neighbours.push_back(n);
+            }
+        first[static_cast<size_t>(v) + 1] = neighbours.size();
+    }
+
+    // Lowers the distances to those from source: a breadth-first search that only goes on
+    // through vertices it brings closer. Every vertex on a shortest path from the source to a
+    // vertex it brings closer is brought closer too (distances to the nearest sample change by
+    // at most one along an edge), so the result is the full search's minimum.
+    std::vector<float> distances(static_cast<size_t>(m), std::numeric_limits<float>::infinity());
+    std::vector<int> queue;
+    queue.reserve(static_cast<size_t>(m));
+    const auto lowerFrom = [&](int source) {
+        if (source < 0 || static_cast<uint64_t>(source) >= m) return;
+        distances[static_cast<size_t>(source)] = 0.0f;
+        queue.assign(1, source);
+        for (size_t head = 0; head < queue.size(); ++head)
+        {
+            const size_t v = static_cast<size_t>(queue[head]);
+            const float next = distances[v] + 1.0f;
+            for (size_t k = first[v]; k < first[v + 1]; ++k)
+            {
+                const size_t n = static_cast<size_t>(neighbours[k]);
+                if (next < distances[n])
+                {
+                    distances[n] = next;
+                    queue.push_back(static_cast<int>(n));
+                }
+            }
+        }
+    };
+
     samples.push_back(candidates[0]);
-    std::vector<float> distances;
-    geodesic_distances_from_source(adjacency, candidates[0], m_subsetSize, distances);
+    lowerFrom(candidates[0]);
     if (count < 2) return;
 
-    std::vector<float> fromSample;
     for (int picks = 1;; ++picks)
     {
         // Strictly greater: ties go to the first candidate, unreachable ones (infinity) win.
@@ -111,7 +153,7 @@ void ComputeAreaVertices::farthest_point_sampling(const std::vector<int>& candid
         float bestDistance = 0.0f;
         for (int c : candidates)
         {
-            const float d = static_cast<size_t>(c) < distances.size() ? distances[static_cast<size_t>(c)] : 0.0f;
+            const float d = c >= 0 && static_cast<size_t>(c) < distances.size() ? distances[static_cast<size_t>(c)] : 0.0f;
             if (d > bestDistance)
             {
                 bestDistance = d;
@@ -119,10 +161,9 @@ void ComputeAreaVertices::farthest_point_sampling(const std::vector<int>& candid
             }
         }
         samples.push_back(best);
-        if (samples.size() == m_subsetSize) return;
-        geodesic_distances_from_source(adjacency, best, m_subsetSize, fromSample);
-        for (size_t i = 0; i < distances.size(); ++i) distances[i] = std::min(distances[i], fromSample[i]);
+        if (samples.size() == m) return;
         if (picks + 1 >= count) return;
+        lowerFrom(best);
     }
 }
 

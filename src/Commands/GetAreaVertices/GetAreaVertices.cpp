@@ -3,8 +3,10 @@
 #include <maya/MArgDatabase.h>
 #include <maya/MFloatArray.h>
 #include <maya/MFnFloatArrayData.h>
+#include <maya/MFnGeometryFilter.h>
 #include <maya/MGlobal.h>
 #include <maya/MObject.h>
+#include <maya/MObjectArray.h>
 #include <maya/MPlug.h>
 #include <maya/MPxGeometryFilter.h>
 #include <maya/MSelectionList.h>
@@ -51,24 +53,22 @@ bool contains(const MIntArray& values, unsigned int value)
     return false;
 }
 
-// The deformer's first geometry: its lowest existing output index. Asking for an element that
-// does not exist would make one, so only existing indices are used.
-MStatus firstGeometryIndex(MFnDependencyNode& deformer, unsigned int& index)
+// The deformer's first geometry: the geometry index of its first connected output shape, as
+// tvAddLayer takes it. An output element whose mesh was deleted is no geometry of the deformer.
+// False, with no report, when nothing is connected.
+MStatus firstGeometryIndex(const MObject& deformer, unsigned int& index, bool& found)
 {
+    found = false;
     MStatus status;
-    MPlug outputs = deformer.findPlug(MPxGeometryFilter::outputGeom, false, &status);
+    MFnGeometryFilter filterFn(deformer, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    MIntArray indices;
-    outputs.getExistingArrayAttributeIndices(indices, &status);
+    MObjectArray outputs;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(filterFn.getOutputGeometry(outputs));
+    if (outputs.length() == 0) return MS::kSuccess;
+    index = filterFn.indexForOutputShape(outputs[0], &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    bool found = false;
-    for (unsigned int i = 0; i < indices.length(); ++i)
-        if (indices[i] >= 0 && (!found || static_cast<unsigned int>(indices[i]) < index))
-        {
-            index = static_cast<unsigned int>(indices[i]);
-            found = true;
-        }
-    return found ? MStatus(MS::kSuccess) : MStatus(MS::kFailure);
+    found = true;
+    return MS::kSuccess;
 }
 } // namespace
 
@@ -155,7 +155,14 @@ MStatus GetAreaVertices::doIt(const MArgList& args)
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
 
     unsigned int geometryIndex = 0;
-    TV_CHECK_MSTATUS_AND_RETURN_IT(firstGeometryIndex(deformer, geometryIndex));
+    bool hasGeometry = false;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(firstGeometryIndex(deformer.object(), geometryIndex, hasGeometry));
+    if (!hasGeometry)
+    {
+        // No output mesh: no geometry whose vertices could form an area.
+        MGlobal::displayError("No vertices selected for area computation.");
+        return MS::kFailure;
+    }
 
     std::set<int> area;
     for (unsigned int l = 0; l < layerIndices.length(); ++l)

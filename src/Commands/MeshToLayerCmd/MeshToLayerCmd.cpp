@@ -1,6 +1,7 @@
 #include "Commands/MeshToLayerCmd/MeshToLayerCmd.h"
 
 #include <maya/MArgDatabase.h>
+#include <maya/MDGModifier.h>
 #include <maya/MFloatPointArray.h>
 #include <maya/MFn.h>
 #include <maya/MFnDependencyNode.h>
@@ -300,19 +301,18 @@ MStatus MeshToLayerCmd::restoreLayer()
         const PreviousGeometry& previous = m_previous[k];
         MPlug geometry = perGeo.elementByLogicalIndex(previous.geometryIndex, &status);
         TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        if (!previous.existed)
+        {
+            // The element was made by this command: it goes again, so the layer is as it was.
+            MDGModifier removal;
+            TV_CHECK_MSTATUS_AND_RETURN_IT(removal.removeMultiInstance(geometry, true));
+            TV_CHECK_MSTATUS_AND_RETURN_IT(removal.doIt());
+            continue;
+        }
         MPlug basePlug = geometry.child(CorrectiveShape::aBasePoints, &status);
         TV_CHECK_MSTATUS_AND_RETURN_IT(status);
         MPlug offsetPlug = geometry.child(CorrectiveShape::aOffsetPoints, &status);
         TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-        if (!previous.existed)
-        {
-            // The element was made by this command. Removing it would leave the deformer applying
-            // the region it built from the bake (a layer without an element for a geometry keeps
-            // its region), so it stays, with a zero delta.
-            TV_CHECK_MSTATUS_AND_RETURN_IT(setFloatArray(basePlug, m_basePoints));
-            TV_CHECK_MSTATUS_AND_RETURN_IT(setFloatArray(offsetPlug, m_basePoints));
-            continue;
-        }
         TV_CHECK_MSTATUS_AND_RETURN_IT(restoreFloatArray(basePlug, previous.basePoints));
         TV_CHECK_MSTATUS_AND_RETURN_IT(restoreFloatArray(offsetPlug, previous.offsetPoints));
     }

@@ -8,6 +8,8 @@
 #include <maya/MObject.h>
 #include <maya/MSelectionList.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Context/Tools/SculptTool/Brushes/Brush.h"
@@ -60,6 +62,12 @@ MStatus getPoints(const MString& meshName, std::vector<float>& points)
         return status;
     }
     points = Utils::toFloatArray(meshPoints);
+    // The brushes would carry such a point into every stamp near it.
+    if (!std::all_of(points.begin(), points.end(), [](float c) { return std::isfinite(c); }))
+    {
+        MGlobal::displayError(MString("Mesh has a point that is not a finite number: ") + meshName);
+        return MS::kFailure;
+    }
     return MS::kSuccess;
 }
 } // namespace

@@ -67,8 +67,13 @@ MStatus PerGeoDeformer::updateInternalData(MDataBlock& data, unsigned int geomet
         MDataHandle layer = layers.inputValue(&status);
         TV_CHECK_MSTATUS_AND_RETURN_IT(status);
         MArrayDataHandle perGeo(layer.child(CorrectiveShape::aPerGeometry));
-        // A layer without an element for this geometry keeps its region as it is.
-        if (!perGeo.jumpToElement(geometryIndex)) continue;
+        // A layer without an element for this geometry adds nothing to it, also when the
+        // element was removed after its region was built.
+        if (!perGeo.jumpToElement(geometryIndex))
+        {
+            region.clear();
+            continue;
+        }
         MDataHandle geometry = perGeo.inputValue(&status);
         TV_CHECK_MSTATUS_AND_RETURN_IT(status);
 

@@ -10,6 +10,7 @@
 #include <maya/MFnTypedAttribute.h>
 #include <maya/MPointArray.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Nodes/PointSolver/PointSolverUtils.h"
@@ -28,6 +29,34 @@ MObject PointSolver::aOutput;
 MObject PointSolver::aRbfFunction;
 MObject PointSolver::aRegularization;
 MObject PointSolver::aRadius;
+
+namespace {
+
+template <class T>
+bool sameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The same poses, bit for bit: what is made from them is then the same too.
+bool samePoses(const std::vector<MPointArray>& a, const std::vector<MPointArray>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t f = 0; f < a.size(); ++f)
+    {
+        const unsigned int n = a[f].length();
+        if (n != b[f].length()) return false;
+        for (unsigned int i = 0; i < n; ++i)
+        {
+            const MPoint p = a[f][i], q = b[f][i];
+            if (!sameBits(p.x, q.x) || !sameBits(p.y, q.y) || !sameBits(p.z, q.z) || !sameBits(p.w, q.w))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 PointSolver::PointSolver() = default;
 PointSolver::~PointSolver() = default;
@@ -98,20 +127,29 @@ MStatus PointSolver::compute(const MPlug& plug, MDataBlock& data)
     std::vector<MPointArray> features;
     TV_CHECK_MSTATUS_AND_RETURN_IT(PointSolverUtils::getFeatures(data, points.length(), features));
 
-    // Every pose is carried rigidly onto the first and scaled to a common size, so the weights
-    // answer the shape of the point set, not where it sits or how it is turned.
-    const MPointArray reference = features[0];
-    TV_CHECK_MSTATUS_AND_RETURN_IT(PointSolverUtils::alignFeatures(features, reference));
+    if (!m_posesValid || !samePoses(features, m_poses))
+    {
+        m_posesValid = false;
+        m_fitValid = false;
+        std::vector<MPointArray> poses = features;
+        // Every pose is carried rigidly onto the first and scaled to a common size, so the weights
+        // answer the shape of the point set, not where it sits or how it is turned.
+        const MPointArray& reference = poses[0];
+        TV_CHECK_MSTATUS_AND_RETURN_IT(PointSolverUtils::alignFeatures(features, reference));
+        double scale = 1.0;
+        TV_CHECK_MSTATUS_AND_RETURN_IT(PointSolverUtils::scaleFeatures(features, scale));
+        m_poses = std::move(poses);
+        m_alignedPoses = std::move(features);
+        m_scale = scale;
+        m_posesValid = true;
+    }
 
-    double scale = 1.0;
-    TV_CHECK_MSTATUS_AND_RETURN_IT(PointSolverUtils::scaleFeatures(features, scale));
-
-    TV_CHECK_MSTATUS_AND_RETURN_IT(PointSolverUtils::alignFeature(reference, points));
+    TV_CHECK_MSTATUS_AND_RETURN_IT(PointSolverUtils::alignFeature(m_poses[0], points));
     for (unsigned int i = 0; i < points.length(); ++i)
     {
-        points[i].x *= scale;
-        points[i].y *= scale;
-        points[i].z *= scale;
+        points[i].x *= m_scale;
+        points[i].y *= m_scale;
+        points[i].z *= m_scale;
     }
 
     MDataHandle functionHandle = data.inputValue(aRbfFunction, &status);
@@ -124,10 +162,18 @@ MStatus PointSolver::compute(const MPlug& plug, MDataBlock& data)
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
     const float radius = radiusHandle.asFloat();
 
-    rbf::Solver solver;
-    solver.setFeatures(features, static_cast<double>(regularization), static_cast<double>(radius),
-                       static_cast<rbf::RbfFunction>(function));
-    const std::vector<double> weights = solver.solve(points);
+    if (!m_fitValid || function != m_function || !sameBits(regularization, m_regularization) ||
+        !sameBits(radius, m_radius))
+    {
+        m_solver = rbf::Solver();
+        m_solver.setFeatures(m_alignedPoses, static_cast<double>(regularization), static_cast<double>(radius),
+                             static_cast<rbf::RbfFunction>(function));
+        m_function = function;
+        m_regularization = regularization;
+        m_radius = radius;
+        m_fitValid = true;
+    }
+    const std::vector<double> weights = m_solver.solve(points);
 
     MArrayDataHandle outputHandle = data.outputArrayValue(aOutput, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);

@@ -2,10 +2,15 @@
 #include <maya/MDataBlock.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
+#include <maya/MPointArray.h>
 #include <maya/MPxNode.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <maya/MTypeId.h>
+
+#include <vector>
+
+#include "Nodes/PointSolver/RbfSolver.h"
 
 namespace tovrik {
 
@@ -32,6 +37,21 @@ public:
     static MObject aRbfFunction;
     static MObject aRegularization;
     static MObject aRadius;
+
+private:
+    // What depends only on the poses and the settings, kept from the compute that made it: on an
+    // animation frame only the tracked points move, and the aligned poses, their scale and the
+    // fit come out the same. Each compute compares the poses as read and the settings with
+    // what these were made from, and makes them again on any difference.
+    std::vector<MPointArray> m_poses;         // the features as read, before alignment
+    std::vector<MPointArray> m_alignedPoses;  // aligned onto the first and scaled
+    double m_scale = 1.0;
+    bool m_posesValid = false;
+    short m_function = 0;
+    float m_regularization = 0.0f;
+    float m_radius = 0.0f;
+    rbf::Solver m_solver;
+    bool m_fitValid = false;
 };
 
 } // namespace tovrik

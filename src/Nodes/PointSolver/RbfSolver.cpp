@@ -31,13 +31,25 @@ void Solver::setFeatures(const std::vector<MPointArray>& features, double regula
         for (int32_t i = 0; i < m_numPoints; ++i) byPoint[static_cast<size_t>(i)].append(feature[i]);
     m_pointFeatures = std::move(byPoint);
 
-    // Mean over the tracked points of the kernel of the distances between features.
+    // Mean over the tracked points of the kernel of the distances between features. Distance and
+    // kernel are the same numbers for (f, g) and (g, f), so each pair is computed once and added
+    // to both entries, in the same order as the whole matrices would be.
     Eigen::MatrixXd phi = Eigen::MatrixXd::Zero(n, n);
-    for (const MPointArray& pointAcrossFeatures : m_pointFeatures)
+    Eigen::VectorXd pairs(n * (n + 1) / 2);
+    for (const MPointArray& p : m_pointFeatures)
     {
-        Eigen::MatrixXd d = RbfUtils::pointsToDistances(pointAcrossFeatures);
-        RbfUtils::applyRbf(d, m_function, m_radius);
-        phi += d;
+        Eigen::Index k = 0;
+        for (Eigen::Index g = 0; g < n; ++g)
+            for (Eigen::Index f = 0; f <= g; ++f)
+                pairs(k++) = RbfUtils::pointDistance(p[static_cast<unsigned int>(f)], p[static_cast<unsigned int>(g)]);
+        RbfUtils::applyRbf(pairs, m_function, m_radius);
+        k = 0;
+        for (Eigen::Index g = 0; g < n; ++g)
+            for (Eigen::Index f = 0; f <= g; ++f, ++k)
+            {
+                phi(f, g) += pairs(k);
+                if (f != g) phi(g, f) += pairs(k);
+            }
     }
     phi /= static_cast<double>(m_numPoints);
 

@@ -9,9 +9,6 @@ namespace tovrik {
 namespace rbf {
 namespace RbfUtils {
 
-namespace {
-
-// Euclidean distance of two points, each divided by its w first.
 double pointDistance(const MPoint& a, const MPoint& b)
 {
     MPoint ca(a), cb(b);
@@ -20,6 +17,8 @@ double pointDistance(const MPoint& a, const MPoint& b)
     const double dx = ca.x - cb.x, dy = ca.y - cb.y, dz = ca.z - cb.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
+
+namespace {
 
 double kernel(double r, RbfFunction function, double radius)
 {

@@ -35,6 +35,8 @@ namespace RbfUtils {
 template <typename Derived>
 void applyRbf(Eigen::MatrixBase<Derived>& matrix, RbfFunction function, double radius);
 
+// Euclidean distance of two points, each divided by its w first; the same number either way round.
+double pointDistance(const MPoint& a, const MPoint& b);
 // k x k matrix of the distances between every pair of the points.
 Eigen::MatrixXd pointsToDistances(const MPointArray& points);
 // Distances from one point to each of the points.

@@ -8,11 +8,13 @@
 
 #include <functional>
 #include <initializer_list>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../CorrectiveShape/CorrectiveShapeFixture.h"
+#include "AreaSamplingReference.h"
 #include "CommandChecks.h"
 #include "Commands/GetAreaVertices/ComputeAreaVertices.h"
 
@@ -89,6 +91,44 @@ TEST(ComputeAreaVerticesTest, FarthestPointSampling)
         EXPECT_EQ(toVector(samples), c.expected);
         EXPECT_EQ(sampler.m_subsetSize, c.area.size());
     }
+}
+
+// The sampling picks exactly what the plain algorithm picks: on grids full of ties, on areas in
+// several pieces, and on an area listed out of order with a vertex twice.
+TEST(ComputeAreaVerticesTest, MatchesThePlainSampling)
+{
+    std::mt19937 random(7);
+    std::bernoulli_distribution keep(0.6);
+    const auto square = arearef::gridRings(12, 12);
+    const auto wide = arearef::gridRings(40, 25);
+    std::vector<int> all, holes, pieces;
+    for (int v = 0; v < 144; ++v) all.push_back(v);
+    for (int v = 0; v < 1000; ++v)
+        if (keep(random)) holes.push_back(v);
+    for (int v = 0; v < 1000; ++v)
+        if (v % 40 < 12 || v % 40 > 30 || v / 40 == 20) pieces.push_back(v);  // two bands joined by a row
+    struct Case
+    {
+        const char* name;
+        const std::vector<MIntArray>& rings;
+        std::vector<int> area;
+    } cases[] = {
+        {"a square grid", square, all},
+        {"random holes", wide, holes},
+        {"two bands and a bridge", wide, pieces},
+        {"out of order, one vertex twice", square, {50, 3, 4, 5, 17, 16, 29, 28, 27, 4, 40, 41, 52, 51}},
+    };
+    for (const Case& c : cases)
+        for (int count : {0, 1, 2, 3, 17, static_cast<int>(c.area.size()) - 1, static_cast<int>(c.area.size()),
+                          100000})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", count " + std::to_string(count));
+            MIntArray area, samples;
+            for (int v : c.area) area.append(v);
+            ComputeAreaVertices sampler;
+            ASSERT_TRUE(sampler.compute(area, c.rings, count, samples));
+            EXPECT_EQ(toVector(samples), arearef::sample(c.area, c.rings, count));
+        }
 }
 
 TEST(ComputeAreaVerticesTest, RefusesSmallAreasAndVerticesOutsideTheRings)
@@ -308,4 +348,36 @@ TEST_F(AreaVerticesCommandTest, WorksFromTheExistingGeometryIndexAndAddsNoElemen
     EXPECT_FALSE(run(d()));
     EXPECT_EQ(hosttest::errors(), std::vector<std::string>{"No per geometry data found for the selected layer."});
     EXPECT_EQ(existing(MPlug(m_deformer, MPxGeometryFilter::outputGeom)), std::vector<int>{2});
+}
+
+// The first geometry is the first output that still drives a mesh: an output element whose
+// mesh was deleted is passed over, and with no output at all there is no area.
+TEST_F(AreaVerticesCommandTest, ReadsTheFirstConnectedOutput)
+{
+    ASSERT_TRUE(MGlobal::executeCommand("polyPlane -w 4 -h 4 -sx 4 -sy 4 -n second"));
+    ASSERT_TRUE(MGlobal::executeCommand("polyPlane -w 4 -h 4 -sx 4 -sy 4 -n secondOrig"));
+    ASSERT_TRUE(MGlobal::executeCommand("setAttr secondOrigShape.intermediateObject 1"));
+    MDGModifier wiring;
+    ASSERT_TRUE(wiring.connect(MFnDependencyNode(nodeNamed("secondOrigShape")).findPlug("outMesh", true),
+                               MPlug(m_deformer, MPxGeometryFilter::input)
+                                   .elementByLogicalIndex(3)
+                                   .child(MPxGeometryFilter::inputGeom)));
+    ASSERT_TRUE(wiring.connect(MPlug(m_deformer, MPxGeometryFilter::outputGeom).elementByLogicalIndex(3),
+                               MFnDependencyNode(nodeNamed("secondShape")).findPlug("inMesh", true)));
+    ASSERT_TRUE(wiring.doIt());
+    ASSERT_TRUE(MGlobal::executeCommand("delete plane"));
+    ASSERT_EQ(existing(MPlug(m_deformer, MPxGeometryFilter::outputGeom)), (std::vector<int>{0, 3}));
+    sculpt(0, {10, 11, 12, 13, 14}, 0.5f, true, 3);
+    hosttest::clearRecords();
+
+    std::vector<int> result;
+    ASSERT_TRUE(run(d() + " -nv 3", result));
+    EXPECT_EQ(result, (std::vector<int>{10, 14, 12}));
+    EXPECT_TRUE(hosttest::errors().empty());
+
+    ASSERT_TRUE(MGlobal::executeCommand("delete second"));
+    hosttest::clearRecords();
+    EXPECT_FALSE(run(d() + " -nv 3"));
+    EXPECT_EQ(hosttest::errors(), std::vector<std::string>{"No vertices selected for area computation."});
+    EXPECT_TRUE(cmdtest::reportFiles().empty());
 }

@@ -3,6 +3,7 @@
 
 #include <maya/MGlobal.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ TEST_F(ReferenceMeshTest, StoresOneEntryPerMeshInTheOrderGiven)
 // Every mesh is read before the list is replaced: a failing name keeps the list that was loaded.
 TEST_F(ReferenceMeshTest, AFailedRunKeepsThePreviousList)
 {
+    // A reference with one point at infinity and one with a point that is not a number.
+    ASSERT_TRUE(MGlobal::executeCommand("polyPlane -w 2 -h 2 -sx 1 -sy 1 -n farRef"));
+    cstest::setMeshPoints("farRefShape", cstest::moved(m_refA, 2, 1, std::numeric_limits<float>::infinity()));
+    ASSERT_TRUE(MGlobal::executeCommand("polyPlane -w 2 -h 2 -sx 1 -sy 1 -n nanRef"));
+    cstest::setMeshPoints("nanRefShape", cstest::moved(m_refA, 1, 0, std::numeric_limits<float>::quiet_NaN()));
     struct Case
     {
         const char* name;
@@ -81,6 +87,10 @@ TEST_F(ReferenceMeshTest, AFailedRunKeepsThePreviousList)
          {"Failed to get node: refAShape"}, {kSource, kSource}, MS::kFailure},
         {"the points cannot be read", "-me refBShape", "MFnMesh::getPoints",
          {"Failed to get points from mesh: refBShape"}, {kSource}, MS::kFailure},
+        {"a point at infinity", "-me refAShape -me farRefShape", nullptr,
+         {"Mesh has a point that is not a finite number: farRefShape"}, {kSource}, MS::kFailure},
+        {"a point that is not a number", "-me nanRefShape", nullptr,
+         {"Mesh has a point that is not a finite number: nanRefShape"}, {kSource}, MS::kFailure},
     };
     for (const Case& c : cases)
     {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <maya/MDagPath.h>
+#include <maya/MFloatArray.h>
 #include <maya/MFloatPointArray.h>
 #include <maya/MFnMesh.h>
 #include <maya/MGlobal.h>
@@ -11,6 +12,7 @@
 #include <maya/MQuaternion.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -137,8 +139,11 @@ TEST_F(VectorDisplacementTest, ABumpRaisedOnThePatchGivesPositiveHeightsUnderIt)
     for (float value : map) ASSERT_TRUE(std::isfinite(value));
 }
 
-// Builds a shape from points and polygons (a transform with a mesh shape in the scene).
-MString makeMesh(const std::vector<float>& points, const std::vector<int>& counts, const std::vector<int>& connects)
+// Builds a shape from points and polygons (a transform with a mesh shape in the scene). With
+// withUVs, each vertex gets the UV ((x + 2) / 4, (y + 2) / 4), inside the unit square for points
+// within 2 of the origin.
+MString makeMesh(const std::vector<float>& points, const std::vector<int>& counts, const std::vector<int>& connects,
+                 bool withUVs = true)
 {
     MFloatPointArray p;
     for (size_t i = 0; i < points.size(); i += 3) p.append(MFloatPoint(points[i], points[i + 1], points[i + 2]));
@@ -147,6 +152,17 @@ MString makeMesh(const std::vector<float>& points, const std::vector<int>& count
     for (int i : connects) v.append(i);
     MFnMesh meshFn;
     meshFn.create(static_cast<int>(p.length()), static_cast<int>(c.length()), p, c, v);
+    if (withUVs)
+    {
+        MFloatArray us, vs;
+        for (unsigned int i = 0; i < p.length(); ++i)
+        {
+            us.append((p[i].x + 2.0f) / 4.0f);
+            vs.append((p[i].y + 2.0f) / 4.0f);
+        }
+        meshFn.setUVs(us, vs);
+        meshFn.assignUVs(c, v);
+    }
     return meshFn.fullPathName();
 }
 
@@ -159,6 +175,40 @@ TEST_F(VectorDisplacementTest, RefusedPatchesAndNamesLeaveTheRightMap)
                                   0, -2, 2},
                                  {4, 4, 4, 4, 4, 4, 3},
                                  {0, 1, 3, 2, 2, 3, 5, 4, 4, 5, 7, 6, 6, 7, 1, 0, 1, 7, 5, 3, 6, 0, 2, 4, 0, 8, 1});
+    // Patches the map cannot be made from: each is refused before the loaded map is touched.
+    const auto patchNamed = [](const char* name) {
+        EXPECT_TRUE(MGlobal::executeCommand(MString("polyPlane -w 2 -h 2 -sx 8 -sy 8 -n ") + name));
+        return std::string(name) + "Shape";
+    };
+    const auto editUVs = [](const std::string& shape, float scale, float shift) {
+        MFnMesh meshFn(pathOf(shape.c_str()));
+        MFloatArray us, vs;
+        meshFn.getUVs(us, vs);
+        for (unsigned int i = 0; i < us.length(); ++i)
+        {
+            us[i] = (us[i] - 0.5f) * scale + 0.5f + shift;
+            vs[i] = (vs[i] - 0.5f) * scale + 0.5f;
+        }
+        meshFn.setUVs(us, vs);
+    };
+    const std::string far = patchNamed("far"), notANumber = patchNamed("notANumber");
+    cstest::setMeshPoints(far.c_str(), cstest::moved(cstest::meshPoints(far.c_str()), 40, 1, std::numeric_limits<float>::infinity()));
+    cstest::setMeshPoints(notANumber.c_str(),
+                          cstest::moved(cstest::meshPoints(notANumber.c_str()), 0, 0, std::numeric_limits<float>::quiet_NaN()));
+    const std::string huge = patchNamed("huge"), tile = patchNamed("tile");
+    editUVs(huge, 4e30f, 0.0f);  // UVs at about -2e30 and 2e30
+    editUVs(tile, 1.0f, 1.0f);   // the next tile along u: no texel is covered
+    const std::string point = patchNamed("point"), line = patchNamed("line");
+    cstest::setMeshPoints(point.c_str(), cstest::Points(cstest::meshPoints(point.c_str()).size(), 0.25f));
+    cstest::Points onALine = cstest::meshPoints(line.c_str());
+    for (size_t i = 2; i < onALine.size(); i += 3) onALine[i] = 0.0f;
+    cstest::setMeshPoints(line.c_str(), onALine);
+    const MString noUVs = makeMesh({-1, -1, 0, 0, -1, 0, 1, -1, 0, -1, 0, 0, 0, 0, 0.5f, 1, 0, 0, -1, 1, 0, 0, 1, 0, 1, 1, 0},
+                                   {4, 4, 4, 4}, {0, 1, 4, 3, 1, 2, 5, 4, 3, 4, 7, 6, 4, 5, 8, 7}, false);
+    const std::string notFinite = "tvExtractVectorDisplacement: the mesh has a point that is not a finite number.";
+    const std::string outside = "tvExtractVectorDisplacement: the mesh's UVs must lie in the unit square.";
+    const std::string flat = "tvExtractVectorDisplacement: the mesh has no area.";
+
     const std::string extraction = "Commands/ExtractVectorDisplacementCmd/ExtractVectorDisplacementCmd";
     const std::string patch = "Commands/ExtractVectorDisplacementCmd/MeshToVector";
     struct Case
@@ -176,6 +226,13 @@ TEST_F(VectorDisplacementTest, RefusedPatchesAndNamesLeaveTheRightMap)
         {"one polygon: no inner vertex", "-m singleShape", {}, {patch, patch, extraction}, false},
         {"two border edges", std::string("-m ") + fin.asChar(),
          {"Not enough border edges to compute alignment matrix."}, {patch, extraction}, false},
+        {"an inner point at infinity", "-m " + far, {notFinite}, {}, true},
+        {"a point that is not a number", "-m " + notANumber, {notFinite}, {}, true},
+        {"no UVs", std::string("-m ") + noUVs.asChar(), {"tvExtractVectorDisplacement: the mesh has no UVs."}, {}, true},
+        {"UVs at 2e30", "-m " + huge, {outside}, {}, true},
+        {"UVs in the next tile", "-m " + tile, {outside}, {}, true},
+        {"every point at one spot", "-m " + point, {flat}, {}, true},
+        {"every point on a line", "-m " + line, {flat}, {}, true},
     };
     for (const Case& c : cases)
     {

@@ -294,14 +294,17 @@ TEST_F(LayerCommandsTest, MeshToLayerIsUndoneBeforeEarlierCommands)
     EXPECT_EQ(offset(1, 2), sculpted);
     EXPECT_EQ(meshPoints("wideShape"), sculpted);
 
-    // The element the bake made stays, with a zero delta: the deformer no longer applies the bake.
+    // The element the bake made goes again, and the deformer no longer applies the bake.
     ASSERT_TRUE(mel("undo"));
-    EXPECT_EQ(existing(layerChild(1, CorrectiveShape::aPerGeometry)), (std::vector<int>{0, 2}));
-    EXPECT_EQ(offset(1, 2), base(1, 2));
+    EXPECT_EQ(existing(layerChild(1, CorrectiveShape::aPerGeometry)), (std::vector<int>{0}));
     EXPECT_EQ(meshPoints("wideShape"), m_wide);
     ASSERT_TRUE(mel("redo"));
+    EXPECT_EQ(existing(layerChild(1, CorrectiveShape::aPerGeometry)), (std::vector<int>{0, 2}));
     EXPECT_EQ(offset(1, 2), sculpted);
+    EXPECT_EQ(meshPoints("wideShape"), sculpted);
     ASSERT_TRUE(mel("undo"));
+    EXPECT_EQ(existing(layerChild(1, CorrectiveShape::aPerGeometry)), (std::vector<int>{0}));
+    EXPECT_EQ(meshPoints("wideShape"), m_wide);
 
     // Bake over an existing element, then undo back past the bake and the layer it went into.
     ASSERT_TRUE(mel("tvMeshToLayer" + d() + " -li 0 -bm wideRestShape -om wideSculptShape"));

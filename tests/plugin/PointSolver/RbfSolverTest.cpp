@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "HostTesting.h"
@@ -77,6 +78,54 @@ TEST_F(RbfSolverTest, FitMatchesAnIndependentDenseSolve)
         ASSERT_EQ(y.size(), size_t(n));
         for (int a = 0; a < n; ++a) EXPECT_NEAR(y[a], expected(a), 1e-8 * std::max(1.0, std::fabs(expected(a))));
     }
+}
+
+// The fit computes each pair of features once; the weights are bit for bit those of the whole
+// distance and kernel matrices, summed point by point.
+TEST_F(RbfSolverTest, FitIsTheWholeMatrixFitExactly)
+{
+    const int n = 9, m = 13;
+    const auto features = randomFeatures(n, m, 17);
+    const auto queries = randomFeatures(3, m, 18);
+    for (RbfFunction f : {rbf::Gaussian, rbf::ThinPlate, rbf::MultiQuadraticBiharmonic,
+                          rbf::InverseMultiQuadraticBiharmonic, rbf::BeckertWendlandC2Basis})
+        for (double lambda : {0.0, 0.02})
+        {
+            SCOPED_TRACE(std::to_string(int(f)) + " " + std::to_string(lambda));
+            const double R = 1.1;
+            std::vector<MPointArray> byPoint(m);
+            for (const MPointArray& feature : features)
+                for (int i = 0; i < m; ++i) byPoint[i].append(feature[i]);
+            Eigen::MatrixXd phi = Eigen::MatrixXd::Zero(n, n);
+            for (const MPointArray& p : byPoint)
+            {
+                Eigen::MatrixXd d = rbf::RbfUtils::pointsToDistances(p);
+                rbf::RbfUtils::applyRbf(d, f, R);
+                phi += d;
+            }
+            phi /= double(m);
+            const Eigen::MatrixXd normal = phi.transpose() * phi + lambda * Eigen::MatrixXd::Identity(n, n);
+            const Eigen::CompleteOrthogonalDecomposition<Eigen::MatrixXd> cod(normal);
+            const Eigen::MatrixXd W = (cod.pseudoInverse() * phi.transpose() * Eigen::MatrixXd::Identity(n, n)).transpose();
+
+            rbf::Solver solver;
+            solver.setFeatures(features, lambda, R, f);
+            for (const MPointArray& q : queries)
+            {
+                Eigen::VectorXd k = Eigen::VectorXd::Zero(n);
+                for (int i = 0; i < m; ++i)
+                {
+                    Eigen::VectorXd d = rbf::RbfUtils::inputDistance(q[i], byPoint[i]);
+                    rbf::RbfUtils::applyRbf(d, f, R);
+                    k += d;
+                }
+                k /= double(m);
+                const Eigen::VectorXd y = W * k;
+                const std::vector<double> got = solver.solve(q);
+                ASSERT_EQ(got.size(), size_t(n));
+                for (int a = 0; a < n; ++a) EXPECT_EQ(got[a], std::isfinite(y(a)) ? y(a) : 0.0) << a;
+            }
+        }
 }
 
 TEST_F(RbfSolverTest, ExactFitReturnsOneForTheMatchingFeature)

@@ -279,3 +279,104 @@ TEST_F(PointSolverTest, FailedReadsAreReportedWhereTheyHappen)
         EXPECT_TRUE(hosttest::errors().empty());
     }
 }
+
+// The node keeps the aligned poses and the fit between computes: after any edit its output must
+// be what a new node gives for the same inputs, bit for bit.
+TEST_F(PointSolverTest, KeptFitFollowsEveryEditOfThePosesAndSettings)
+{
+    // A new node with every input of the solver copied, read once.
+    const auto fresh = [this](MStatus* status) {
+        MObject other = rigscene::createNode("tvPointSolver");
+        EXPECT_TRUE(rigscene::connect(rigscene::plug(mesh.shape, "outMesh"), rigscene::plug(other, "inMesh")));
+        rigscene::plug(other, "inVertexIds").setMObject(rigscene::plug(solver, "inVertexIds").asMObject());
+        MPlug from = rigscene::plug(solver, "features"), to = rigscene::plug(other, "features");
+        MIntArray logical;
+        from.getExistingArrayAttributeIndices(logical);
+        for (unsigned i = 0; i < logical.length(); ++i)
+            to.elementByLogicalIndex(unsigned(logical[i]))
+                .setMObject(from.elementByLogicalIndex(unsigned(logical[i])).asMObject());
+        rigscene::plug(other, "rbfFunction").setShort(rigscene::plug(solver, "rbfFunction").asShort());
+        rigscene::plug(other, "regularization").setFloat(rigscene::plug(solver, "regularization").asFloat());
+        rigscene::plug(other, "radius").setFloat(rigscene::plug(solver, "radius").asFloat());
+        std::swap(other, solver);
+        const std::vector<float> values = outputs(status);
+        std::swap(other, solver);
+        MDGModifier removal;
+        removal.deleteNode(other);
+        removal.doIt();
+        return values;
+    };
+    const auto expectFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        MStatus kept, made;
+        const std::vector<float> w = outputs(&kept);
+        const std::vector<float> expected = fresh(&made);
+        EXPECT_EQ(bool(kept), bool(made));
+        EXPECT_EQ(w, expected);
+        return w;
+    };
+
+    std::vector<MPointArray> shapes;
+    for (unsigned f = 0; f < 4; ++f)
+    {
+        shapes.push_back(randomShape(5, 60 + f));
+        setFeature(f, shapes[f]);
+    }
+    rigscene::plug(solver, "regularization").setFloat(0.05f);
+    pose(shapes[2], rigidMotion(0.4, MVector(0, 1, 1), MVector(1, 0, 2)));
+    const std::vector<float> first = expectFresh("first compute");
+    ASSERT_EQ(first.size(), 4u);
+
+    pose(shapes[1], rigidMotion(1.1, MVector(1, 0, 1), MVector(0, 3, 0)));
+    expectFresh("the driver moved");
+
+    MPointArray edited = shapes[2];
+    edited[3].y += 0.25;
+    setFeature(2, edited);
+    const std::vector<float> afterEdit = expectFresh("a point of a pose moved");
+    EXPECT_NE(afterEdit, first);
+
+    MPointArray reference = shapes[0];
+    reference[0].x -= 0.5;
+    setFeature(0, reference);
+    expectFresh("the first pose, the one the others are aligned to, moved");
+
+    setFeature(9, randomShape(5, 70));
+    EXPECT_EQ(expectFresh("a pose added").size(), 5u);
+    MDGModifier removal;
+    ASSERT_TRUE(removal.removeMultiInstance(rigscene::plug(solver, "features").elementByLogicalIndex(1), true));
+    ASSERT_TRUE(removal.doIt());
+    EXPECT_EQ(expectFresh("a pose removed").size(), 4u);
+
+    rigscene::plug(solver, "rbfFunction").setShort(4);
+    expectFresh("another kernel");
+    rigscene::plug(solver, "radius").setFloat(3.0f);
+    expectFresh("another radius");
+    rigscene::plug(solver, "regularization").setFloat(0.0f);
+    expectFresh("another regularization");
+
+    setIds({6, 4, 0, 2, 5});
+    expectFresh("other vertices tracked");
+
+    // The first pose at one spot: the compute fails and keeps nothing; back again, it works.
+    setFeature(0, MPointArray(5, MPoint(1, 2, 3)));
+    hosttest::clearRecords();
+    MStatus status;
+    outputs(&status);
+    EXPECT_FALSE(hosttest::statusReports().empty());
+    setFeature(0, reference);
+    expectFresh("the first pose restored");
+    setFeature(2, shapes[2]);
+    expectFresh("an edit taken back");
+
+    // Tracking fewer vertices than the poses hold fails on every compute, then poses of the new
+    // length are fitted.
+    setIds({6, 4, 0, 2});
+    hosttest::clearRecords();
+    outputs(&status);
+    EXPECT_FALSE(hosttest::statusReports().empty());
+    MIntArray logical;
+    rigscene::plug(solver, "features").getExistingArrayAttributeIndices(logical);
+    for (unsigned i = 0; i < logical.length(); ++i) setFeature(unsigned(logical[i]), randomShape(4, 80 + i));
+    EXPECT_EQ(expectFresh("poses of the new length").size(), logical.length());
+}

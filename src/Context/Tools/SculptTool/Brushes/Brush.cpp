@@ -32,7 +32,10 @@ void Brush::applyStrokeDeltas()
     {
         const std::int32_t v = m_indices[k];
         if (v < 0 || v >= P.rows()) continue;
-        P.row(v) += m_deltas[k].transpose();
+        // A bad number (from a reference, a map or the stamp) never reaches the level, and so
+        // never the layer: such a vertex keeps its position.
+        const Eigen::RowVector3f moved = P.row(v) + m_deltas[k].transpose();
+        if (moved.allFinite()) P.row(v) = moved;
     }
 }
 

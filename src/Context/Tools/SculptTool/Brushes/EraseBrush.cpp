@@ -3,6 +3,7 @@
 #include <maya/MGlobal.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Context/TvMeshInfo.h"
 #include "Mesh/Mesh.h"
@@ -46,7 +47,9 @@ void EraseBrush::stroke(const SculptData& data)
         const float d = (P.row(v).transpose() - data.center).norm() / data.radius;
         const float F = d > 1.0f ? 0.0f : calculateFalloff(d);
         float& e = m_mask[static_cast<size_t>(v)];
-        e = std::clamp(e + F * data.intensity * freezeWeight(m_mesh->m_freezeWeights, v), 0.0f, 1.0f);
+        const float painted = e + F * data.intensity * freezeWeight(m_mesh->m_freezeWeights, v);
+        // The mask scales the layer's offsets: a bad number leaves the vertex's amount as it was.
+        if (std::isfinite(painted)) e = std::clamp(painted, 0.0f, 1.0f);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <maya/MGlobal.h>
 
+#include <cmath>
+
 #include "Mesh/Mesh.h"
 #include "Utils/EigenUtils.h"
 
@@ -34,6 +36,7 @@ void MaskBrush::stroke(const SculptData& data)
         const float d = (P.row(v).transpose() - data.center).norm() / data.radius;
         const float F = d > 1.0f ? 0.0f : calculateFalloff(d);
         float m = colors[4 * i + 2] + F * (0.1f * data.intensity * s);
+        if (!std::isfinite(m)) continue;  // a bad number leaves the vertex's mask as it was
         if (m < 0.0f)
         {
             m = 0.0f;

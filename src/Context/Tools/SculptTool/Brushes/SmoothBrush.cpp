@@ -29,7 +29,9 @@ void SmoothBrush::stroke(const SculptData& data)
     for (size_t k = 0; k < m_indices.size(); ++k)
     {
         const std::int32_t v = m_indices[k];
-        P.row(v) -= (L[k] * (data.intensity * freezeWeight(m_mesh->m_freezeWeights, v))).transpose();
+        const Eigen::RowVector3f moved =
+            P.row(v) - (L[k] * (data.intensity * freezeWeight(m_mesh->m_freezeWeights, v))).transpose();
+        if (moved.allFinite()) P.row(v) = moved;  // a bad number keeps the vertex where it is
     }
 }
 

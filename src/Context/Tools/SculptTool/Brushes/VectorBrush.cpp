@@ -95,7 +95,8 @@ void VectorBrush::stroke(const SculptData& data)
         v = std::clamp(v, 0.0f, 1.0f);
         Eigen::Vector3f D = sampleVectorMapBilinear(u, v, m_vectorMap, m_mapResolution);
         if (data.invert) D.z() = -D.z();
-        P.row(i) = (s + freezeWeight(m_mesh->m_freezeWeights, i) * (D.x() * X + D.y() * Y + D.z() * Z)).transpose();
+        const Eigen::Vector3f moved = s + freezeWeight(m_mesh->m_freezeWeights, i) * (D.x() * X + D.y() * Y + D.z() * Z);
+        if (moved.allFinite()) P.row(i) = moved.transpose();  // a bad texel keeps the vertex where it is
     }
 }
 
