@@ -2,6 +2,8 @@
 
 #include <maya/MColor.h>
 #include <maya/MEvent.h>
+#include <maya/MFnDagNode.h>
+#include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
 #include <maya/MPointArray.h>
 #include <maya/MPxToolCommand.h>
@@ -40,6 +42,13 @@ V unitOrSelf(const V& v)
 {
     const float n2 = v.squaredNorm();
     return n2 > 0.0f ? V(v / std::sqrt(n2)) : v;
+}
+
+// The name of the transform above a record's shape, for messages.
+MString transformName(const TvMeshInfo& info)
+{
+    const MFnDagNode shapeFn(info.m_node);
+    return shapeFn.parentCount() > 0 ? MFnDependencyNode(shapeFn.parent(0)).name() : shapeFn.name();
 }
 
 // The move and vector brushes follow the pointer itself: one stamp per event, and they read
@@ -110,6 +119,11 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
         std::shared_ptr<Mesh> level;
         if (!currentLevel(info, level)) return MS::kFailure;
         level->rebuildAccel();
+        // A transform scaled to zero has no inverse: the pick passes its shape by and it gets no
+        // brush, so nothing of the stroke reaches it.
+        if (!info.getTransform().inverse().allFinite())
+            MGlobal::displayWarning(MString("SculptTool: The transform of ") + transformName(info) +
+                                    " is singular (scaled to zero); its mesh is not sculpted.");
     }
 
     if (MeshSwitching::hitMeshes(m_meshInfos, origin, direction, m_hitPoint, m_hitNormal) < 0)
@@ -155,6 +169,8 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
         if (Tool::m_symmetry) sides.push_back(Eigen::Vector4f(-1.0f, 1.0f, 1.0f, 1.0f).asDiagonal());
 
         const Eigen::Matrix4f worldInverse = world.inverse();
+        // A singular transform (warned about above) gets no brush.
+        if (!worldInverse.allFinite()) sides.clear();
         for (const Eigen::Matrix4f& side : sides)
         {
             BrushInfo entry;
