@@ -5,6 +5,7 @@
 #include <map>
 
 #include "Context/Tools/SculptTool/Brushes/Brush.h"
+#include "Context/Tools/SculptTool/Brushes/MoveBrush.h"
 #include "Context/Tools/SculptTool/Brushes/VectorBrush.h"
 #include "Mesh/Mesh.h"
 #include "SculptRig.h"
@@ -59,6 +60,237 @@ protected:
 
     RigScale m_scale;
 };
+
+// --- the same world result under a uniform scale, the mirror image under a mirror ---
+
+// A gentle wave in world units, so that the pick's normal and the brushes' vertex normals vary.
+float wave(const Eigen::Vector3f& p) { return 0.15f * std::sin(1.3f * p.x() + 0.4f) * std::cos(0.9f * p.z()); }
+
+struct BrushCase
+{
+    const char* name;
+    const char* brush;
+    int modifiers;
+    enum Start { kWave, kRaised } start;
+};
+
+const BrushCase kBrushCases[] = {
+    {"clay", "clay", kNone, BrushCase::kWave},       {"clay ctrl", "clay", kCtrl, BrushCase::kWave},
+    {"crease", "crease", kNone, BrushCase::kWave},   {"crease ctrl", "crease", kCtrl, BrushCase::kWave},
+    {"inflate", "inflate", kNone, BrushCase::kWave}, {"inflate ctrl", "inflate", kCtrl, BrushCase::kWave},
+    {"move", "move", kNone, BrushCase::kWave},       {"move ctrl", "move", kCtrl, BrushCase::kWave},
+    {"smooth", "clay", kShift, BrushCase::kWave},    {"erase", "erase", kNone, BrushCase::kRaised},
+    {"clone", "clone", kNone, BrushCase::kWave},     {"wrinkle", "wrinkle", kNone, BrushCase::kWave},
+    {"vector", "vector", kNone, BrushCase::kWave},   {"mask", "mask", kNone, BrushCase::kWave},
+};
+
+// What every brush case leaves, for one rig: the layer's points in world units (the world
+// matrix's magnitudes applied, so a mirror image compares equal) and the mask.
+struct RigResults
+{
+    std::map<std::string, Points> points;
+    std::map<std::string, float> changed;  // the largest world move
+    std::vector<float> mask;
+};
+
+class UniformScaleTest : public TransformedRigTest
+{
+protected:
+    // Each case from its start on the rig, with the reference and the vector map loaded in the
+    // rig's object space; a mirrored rig takes the stroke mirrored on screen. The mask goes last:
+    // it freezes what it paints.
+    RigResults sculptEveryBrush(const RigScale& scale)
+    {
+        RigResults results;
+        m_scale = scale;
+        build(scale);
+        if (HasFatalFailure()) return results;
+        const float s = float(std::fabs(scale.y));  // every factor has this magnitude here
+        const bool mirrored = scale.x < 0.0;
+
+        Points wavy = m_base, raised = m_base;
+        for (size_t v = 0; v < m_base.size() / 3; ++v)
+        {
+            wavy[3 * v + 1] += wave(s * vertex(m_base, v)) / s;
+            raised[3 * v + 1] += 0.5f / s;
+        }
+        // The reference: the wave with one bump near the stroke, in the rig's object space.
+        const int bumped = 8 * 17 + 7;
+        EXPECT_TRUE(mel("polyPlane -w 4 -h 4 -sx 16 -sy 16 -n ref"));
+        cstest::setMeshPoints("refShape", cstest::moved(wavy, bumped, 1, 0.3f / s));
+        EXPECT_TRUE(mel("setAttr ref.translate 20 0 0"));
+        EXPECT_TRUE(mel("tvSetReferenceMesh -me refShape"));
+        // The vector map: a round bump, symmetric under the mirror.
+        EXPECT_TRUE(mel("polyPlane -w 2 -h 2 -sx 16 -sy 16 -n patch"));
+        Points patch = cstest::meshPoints("patchShape");
+        for (size_t i = 0; i < patch.size(); i += 3)
+            patch[i + 1] = 0.3f * std::max(0.0f, 1.0f - float(patch[i] * patch[i] + patch[i + 2] * patch[i + 2]));
+        cstest::setMeshPoints("patchShape", patch);
+        EXPECT_TRUE(mel("setAttr patch.translate -20 0 0"));
+        EXPECT_TRUE(mel("tvExtractVectorDisplacement -m patchShape"));
+        EXPECT_EQ(tovrik::VectorBrush::m_mapResolution, 1024);
+        // Made exactly symmetric across u = 0.5 (x flips sign there), as the round patch nearly is,
+        // so that the mirrored stroke stamps the mirror image.
+        std::vector<float>& map = tovrik::VectorBrush::m_vectorMap;
+        const int res = tovrik::VectorBrush::m_mapResolution;
+        for (int y = 0; y < res && map.size() == size_t(3 * res * res); ++y)
+            for (int x = 0; x < res / 2; ++x)
+            {
+                float* a = &map[3 * (y * res + x)];
+                float* b = &map[3 * (y * res + res - 1 - x)];
+                const float ax = 0.5f * (a[0] - b[0]), ay = 0.5f * (a[1] + b[1]), az = 0.5f * (a[2] + b[2]);
+                a[0] = ax, b[0] = -ax, a[1] = b[1] = ay, a[2] = b[2] = az;
+            }
+
+        EXPECT_TRUE(activate());
+        const int width = M3dView::active3dView().portWidth();
+        const auto screen = [&](double x, double z) {
+            MPoint p = pixelOf(x, 0, z);
+            if (mirrored) p.x = width - 1 - p.x;
+            return p;
+        };
+        // Six drag events of (24, -12) pixels (mirrored: (-24, -12)): two stamps each, 12 pixels
+        // apart, on whole pixels, so that a mirrored stroke's stamps are the mirror of the other's.
+        const MPoint from = screen(-0.5, 0.4);
+        const MPoint to = from + MVector(mirrored ? -144 : 144, -72);
+        for (const BrushCase& c : kBrushCases)
+        {
+            SCOPED_TRACE(c.name);
+            setOffsets(c.start == BrushCase::kRaised ? raised : wavy);
+            evaluate();
+            hosttest::clearRecords();
+            EXPECT_TRUE(edit(std::string("-b ") + c.brush));
+            const Points start = offsets();
+            EXPECT_TRUE(stroke(from, to, 6, c.modifiers));
+            EXPECT_TRUE(hosttest::warnings().empty()) << hosttest::warnings().front();
+            EXPECT_TRUE(hosttest::errors().empty()) << hosttest::errors().front();
+            Points p = offsets();
+            results.changed[c.name] = s * maxAbsDifference(p, start);
+            for (float& value : p) value *= s;
+            results.points[c.name] = p;
+        }
+        const std::vector<float>& colors = level().m_vertexColors;
+        for (size_t v = 2; v < colors.size(); v += 4) results.mask.push_back(colors[v]);
+        return results;
+    }
+};
+
+// The same world-size grid and the same screen stroke give every brush the same world result
+// under a uniform scale; under a mirror with the stroke mirrored, the mirror image. (Crease and
+// Ctrl+move read the pick's normal, the others the points and their normals.)
+TEST_F(UniformScaleTest, EveryBrushGivesTheUnscaledWorldResult)
+{
+    const RigResults unscaled = sculptEveryBrush(RigScale{});
+    ASSERT_FALSE(HasFailure());
+    for (const BrushCase& c : kBrushCases)
+        if (std::string(c.name) != "mask") EXPECT_GT(unscaled.changed.at(c.name), 0.005f) << c.name;
+    float masked = 0.0f;
+    for (float m : unscaled.mask) masked = std::max(masked, m);
+    EXPECT_GT(masked, 0.1f);
+
+    const RigScale scales[] = {{2.5, 2.5, 2.5}, {0.5, 0.5, 0.5}, {-1, 1, 1}, {-2.5, 2.5, 2.5}};
+    for (const RigScale& scale : scales)
+    {
+        SCOPED_TRACE("scale " + scale.mel());
+        const RigResults scaled = sculptEveryBrush(scale);
+        ASSERT_FALSE(HasFatalFailure());
+        for (const BrushCase& c : kBrushCases)
+        {
+            if (std::string(c.name) == "mask") continue;
+            // Float picks through the transform and back agree to a few units in the last place.
+            EXPECT_LT(maxAbsDifference(scaled.points.at(c.name), unscaled.points.at(c.name)), 2e-4f) << c.name;
+        }
+        ASSERT_EQ(scaled.mask.size(), unscaled.mask.size());
+        for (size_t v = 0; v < scaled.mask.size(); ++v) EXPECT_NEAR(scaled.mask[v], unscaled.mask[v], 1e-4f) << v;
+    }
+}
+
+// --- a non-uniform scale: the brushes work in object space with the unit surface normal ---
+
+// One stamp of clay, crease and inflate on the grid (flat, or tilted to the object-space plane
+// y = k x) under a non-uniform transform, worked out in object space from the brush formulas with
+// the object-space radius (world radius over the mean scale) and the unit object-space normal of
+// the surface. The world normal goes through the inverse transpose and comes back that unit
+// normal; Ctrl+move's press record carries it too.
+TEST_F(TransformedRigTest, NonUniformScaleSculptsAlongTheUnitObjectSpaceNormal)
+{
+    struct Case
+    {
+        RigScale scale;
+        float tilt;
+    };
+    const Case cases[] = {
+        {{1, 3, 1}, 0.0f}, {{1, 0.4, 1}, 0.0f}, {{2, 1, 1}, 0.5f}, {{-2, 1, 1}, 0.5f}, {{1, 2.5, 0.5}, -0.4f},
+    };
+    struct Stamp
+    {
+        const char* brush;
+        int modifiers;
+    };
+    const Stamp stamps[] = {{"clay", kNone}, {"clay", kCtrl}, {"crease", kNone}, {"crease", kCtrl}, {"inflate", kNone}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("scale " + c.scale.mel() + " tilt " + std::to_string(c.tilt));
+        m_scale = c.scale;
+        build(c.scale);
+        ASSERT_FALSE(HasFatalFailure());
+        tovrik::Tool::m_radius2d = 100;  // 15-pixel spacing: a 20-pixel drag is one stamp
+        Points tilted = m_base;
+        for (size_t v = 0; v < tilted.size() / 3; ++v) tilted[3 * v + 1] = c.tilt * tilted[3 * v];
+        const Eigen::Vector3f n = Eigen::Vector3f(-c.tilt, 1, 0).normalized();
+        const float meanScale = float(std::fabs(c.scale.x) + std::fabs(c.scale.y) + std::fabs(c.scale.z)) / 3.0f;
+        ASSERT_TRUE(activate());
+        const MPoint at = pixelOf(0.2, 0, 0.1);
+        const short x = short(at.x), y = short(at.y);
+
+        // The stamp's object-space centre: the pointer ray taken into object space, on the plane.
+        Eigen::Vector3f origin, direction;
+        tovrik::EigenUtils::viewToWorld(x, y, origin, direction);
+        const Eigen::Matrix4f toLocal = world().inverse();
+        const Eigen::Vector3f o = tovrik::EigenUtils::transformPoint(toLocal, origin);
+        const Eigen::Vector3f d = tovrik::EigenUtils::transformVector(toLocal, direction);
+        const Eigen::Vector3f center = o - (o.dot(n) / d.dot(n)) * d;
+
+        for (const Stamp& stamp : stamps)
+        {
+            const bool ctrl = stamp.modifiers == kCtrl;
+            SCOPED_TRACE(std::string(stamp.brush) + (ctrl ? " ctrl" : ""));
+            setOffsets(tilted);
+            evaluate();
+            ASSERT_TRUE(edit(std::string("-b ") + stamp.brush));
+            ASSERT_TRUE(press(short(x - 20), y, kLeft, stamp.modifiers));
+            ASSERT_TRUE(drag(x, y, kLeft, stamp.modifiers));
+            ASSERT_TRUE(release(x, y, kLeft, stamp.modifiers));
+            const float r = tovrik::Tool::m_radius3d / meanScale;
+            ASSERT_GT(r, 0.3f);
+            const float sign = ctrl ? -1.0f : 1.0f;
+            const Points after = offsets();
+            int moved = 0;
+            for (size_t v = 0; v < after.size() / 3; ++v)
+            {
+                const Eigen::Vector3f p = vertex(tilted, v);
+                const float F = tovrik::Brush::calculateFalloff((p - center).norm() / r);
+                Eigen::Vector3f expected = 0.1f * r * sign * F * n;
+                if (std::string(stamp.brush) == "crease")
+                    expected = 0.07f * F * (center - p) + 0.07f * r * sign * std::pow(F, 5.0f) * n;
+                EXPECT_LT((vertex(after, v) - p - expected).norm(), 1e-4f * r)
+                    << "vertex " << v << ": " << (vertex(after, v) - p).transpose() << " for " << expected.transpose();
+                moved += F > 0.0f;
+            }
+            EXPECT_GE(moved, 5);
+        }
+
+        setOffsets(tilted);
+        evaluate();
+        ASSERT_TRUE(edit("-b move"));
+        ASSERT_TRUE(press(x, y, kLeft, kCtrl));
+        ASSERT_EQ(sculptTool().m_brushes.size(), 1u);
+        const auto* move = dynamic_cast<tovrik::MoveBrush*>(sculptTool().m_brushes[0].brush.get());
+        ASSERT_NE(move, nullptr);
+        EXPECT_TRUE(move->m_startData.normal.isApprox(n, 1e-5f)) << move->m_startData.normal.transpose();
+        ASSERT_TRUE(release(x, y, kLeft, kCtrl));
+    }
+}
 
 // --- a singular transform ---
 

@@ -44,6 +44,17 @@ V unitOrSelf(const V& v)
     return n2 > 0.0f ? V(v / std::sqrt(n2)) : v;
 }
 
+// The record's normal in a brush's space. The pick gives the unit world normal (through the
+// inverse transpose, as the stroke plane and the view direction need it); carried as a vector
+// through toLocal, as transformSculptData carries it, that comes back 1/scale long under a scaled
+// transform. Through the inverse transpose of toLocal it is the unit surface normal of the brush's
+// space under any invertible transform, mirrored or not, on either symmetry side.
+Eigen::Vector3f brushNormal(const Eigen::Matrix4f& toLocal, const Eigen::Vector3f& worldNormal)
+{
+    const Eigen::Matrix3f fromLocal = toLocal.topLeftCorner<3, 3>().inverse();
+    return unitOrSelf(Eigen::Vector3f(fromLocal.transpose() * worldNormal));
+}
+
 // The name of the transform above a record's shape, for messages.
 MString transformName(const TvMeshInfo& info)
 {
@@ -177,7 +188,9 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
             entry.toLocal = side * worldInverse;
             entry.brush = getBrush(m_shiftHeld);
             if (!entry.brush) continue;
-            entry.brush->initStroke(level.get(), transformSculptData(press, entry.toLocal));
+            SculptData local = transformSculptData(press, entry.toLocal);
+            local.normal = brushNormal(entry.toLocal, press.normal);
+            entry.brush->initStroke(level.get(), local);
             entry.scale = scale;
             entry.meshIndex = static_cast<std::int32_t>(k);
             m_brushes.push_back(entry);
@@ -322,6 +335,7 @@ bool SculptTool::makeStroke(float x, float y, float dragFactor)
             continue;
         }
         SculptData local = transformSculptData(stamp, entry.toLocal);
+        local.normal = brushNormal(entry.toLocal, stamp.normal);
         local.meshIndex = entry.meshIndex;
         local.radius = Tool::m_radius3d / entry.scale;
         entry.brush->stroke(local);
