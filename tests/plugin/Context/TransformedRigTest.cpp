@@ -1,6 +1,7 @@
 // The sculpt tool on a transformed rig: the rig's grid keeps its world size under a uniformly
 // scaled, a mirrored, a non-uniformly scaled and a singular transform, and the brushes work in
 // its object space.
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -34,17 +35,18 @@ protected:
         SculptRig::TearDown();
     }
 
-    // A 4 x 4 grid of 17 x 17 vertices under the transform, seen from above at 45 degrees, so
-    // that the surface normal has a direction on screen (Ctrl+move follows it), through an
-    // orthographic camera: the screen radius measured toward +x then gives the same world radius
-    // on both sides of the view, and a stroke mirrored on screen is the mirror image of the other.
-    void build(const RigScale& scale)
+    // A grid of 17 x 17 vertices, `size` wide in the world, under the transform, seen through an
+    // orthographic camera `width` wide: from above at 45 degrees, so that the surface normal has a
+    // direction on screen (Ctrl+move follows it), or straight down. Orthographic, the screen radius
+    // measured toward +x gives the same world radius on both sides of the view, and a stroke
+    // mirrored on screen is the mirror image of the other.
+    void build(const RigScale& scale, double size = 4.0, bool oblique = true, double width = 6.0)
     {
         clearBrushData();
-        buildRig(16, 4.0, scale);
-        ASSERT_TRUE(mel("camera -orthographic true -orthographicWidth 6 -n rigCamera"));
-        ASSERT_TRUE(mel("setAttr rigCamera.translate 0 7 7"));
-        ASSERT_TRUE(mel("setAttr rigCamera.rotate -45 0 0"));
+        buildRig(16, size, scale);
+        ASSERT_TRUE(mel("camera -orthographic true -orthographicWidth " + std::to_string(width) + " -n rigCamera"));
+        ASSERT_TRUE(mel(oblique ? "setAttr rigCamera.translate 0 7 7" : "setAttr rigCamera.translate 0 10 0"));
+        ASSERT_TRUE(mel(oblique ? "setAttr rigCamera.rotate -45 0 0" : "setAttr rigCamera.rotate -90 0 0"));
         ASSERT_TRUE(mel("hostView -camera rigCamera"));
         tovrik::Tool::m_radius2d = 80;
     }
@@ -61,7 +63,7 @@ protected:
     RigScale m_scale;
 };
 
-// --- the same world result under a uniform scale, the mirror image under a mirror ---
+// --- every brush on a scaled, a mirrored and a non-uniformly scaled rig ---
 
 // A gentle wave in world units, so that the pick's normal and the brushes' vertex normals vary.
 float wave(const Eigen::Vector3f& p) { return 0.15f * std::sin(1.3f * p.x() + 0.4f) * std::cos(0.9f * p.z()); }
@@ -71,7 +73,7 @@ struct BrushCase
     const char* name;
     const char* brush;
     int modifiers;
-    enum Start { kWave, kRaised } start;
+    enum Start { kWave, kRaised, kFlat } start;
 };
 
 const BrushCase kBrushCases[] = {
@@ -81,46 +83,63 @@ const BrushCase kBrushCases[] = {
     {"move", "move", kNone, BrushCase::kWave},       {"move ctrl", "move", kCtrl, BrushCase::kWave},
     {"smooth", "clay", kShift, BrushCase::kWave},    {"erase", "erase", kNone, BrushCase::kRaised},
     {"clone", "clone", kNone, BrushCase::kWave},     {"wrinkle", "wrinkle", kNone, BrushCase::kWave},
-    {"vector", "vector", kNone, BrushCase::kWave},   {"mask", "mask", kNone, BrushCase::kWave},
+    {"vector", "vector", kNone, BrushCase::kFlat},   {"mask", "mask", kNone, BrushCase::kWave},
 };
 
-// What every brush case leaves, for one rig: the layer's points in world units (the world
-// matrix's magnitudes applied, so a mirror image compares equal) and the mask.
+// One rig of a comparison: its transform and world size, the view, and the stroke.
+struct RigRun
+{
+    RigScale scale;
+    double size = 4.0;
+    // The start surface (the wave and the erase case's raised layer) is laid in the world of a rig
+    // under this scale, each vertex's height divided by its Y factor in object space.
+    RigScale startScale;
+    bool oblique = true;  // 45 degrees from above; else straight down
+    double cameraWidth = 6.0;
+    short radius2d = 80;
+    bool mirrored = false;  // the stroke mirrored on screen
+    double fromX = -0.5, fromZ = 0.4;  // world point of the press
+    MVector step;                      // pixels per drag event, six of them
+};
+
+// What every brush case leaves on one rig: the layer's object-space points, the largest change
+// and the mask.
 struct RigResults
 {
     std::map<std::string, Points> points;
-    std::map<std::string, float> changed;  // the largest world move
+    std::map<std::string, float> changed;
     std::vector<float> mask;
 };
 
-class UniformScaleTest : public TransformedRigTest
+class EveryBrushTest : public TransformedRigTest
 {
 protected:
     // Each case from its start on the rig, with the reference and the vector map loaded in the
-    // rig's object space; a mirrored rig takes the stroke mirrored on screen. The mask goes last:
-    // it freezes what it paints.
-    RigResults sculptEveryBrush(const RigScale& scale)
+    // rig's object space. The mask goes last: it freezes what it paints.
+    RigResults sculptEveryBrush(const RigRun& run)
     {
         RigResults results;
-        m_scale = scale;
-        build(scale);
+        build(run.scale, run.size, run.oblique, run.cameraWidth);
         if (HasFatalFailure()) return results;
-        const float s = float(std::fabs(scale.y));  // every factor has this magnitude here
-        const bool mirrored = scale.x < 0.0;
+        tovrik::Tool::m_radius2d = run.radius2d;
 
+        const Eigen::Vector3f toWorld(float(std::fabs(run.startScale.x)), float(std::fabs(run.startScale.y)),
+                                      float(std::fabs(run.startScale.z)));
+        const float sy = toWorld.y();
         Points wavy = m_base, raised = m_base;
         for (size_t v = 0; v < m_base.size() / 3; ++v)
         {
-            wavy[3 * v + 1] += wave(s * vertex(m_base, v)) / s;
-            raised[3 * v + 1] += 0.5f / s;
+            wavy[3 * v + 1] += wave(toWorld.cwiseProduct(vertex(m_base, v))) / sy;
+            raised[3 * v + 1] += 0.5f / sy;
         }
-        // The reference: the wave with one bump near the stroke, in the rig's object space.
+        // The reference: the wave with one bump near the stroke.
         const int bumped = 8 * 17 + 7;
         EXPECT_TRUE(mel("polyPlane -w 4 -h 4 -sx 16 -sy 16 -n ref"));
-        cstest::setMeshPoints("refShape", cstest::moved(wavy, bumped, 1, 0.3f / s));
+        cstest::setMeshPoints("refShape", cstest::moved(wavy, bumped, 1, 0.3f / sy));
         EXPECT_TRUE(mel("setAttr ref.translate 20 0 0"));
         EXPECT_TRUE(mel("tvSetReferenceMesh -me refShape"));
-        // The vector map: a round bump, symmetric under the mirror.
+        // The vector map: a round bump, made exactly symmetric across u = 0.5 (x flips sign
+        // there), as the round patch nearly is, so that a mirrored stroke stamps the mirror image.
         EXPECT_TRUE(mel("polyPlane -w 2 -h 2 -sx 16 -sy 16 -n patch"));
         Points patch = cstest::meshPoints("patchShape");
         for (size_t i = 0; i < patch.size(); i += 3)
@@ -128,11 +147,9 @@ protected:
         cstest::setMeshPoints("patchShape", patch);
         EXPECT_TRUE(mel("setAttr patch.translate -20 0 0"));
         EXPECT_TRUE(mel("tvExtractVectorDisplacement -m patchShape"));
-        EXPECT_EQ(tovrik::VectorBrush::m_mapResolution, 1024);
-        // Made exactly symmetric across u = 0.5 (x flips sign there), as the round patch nearly is,
-        // so that the mirrored stroke stamps the mirror image.
         std::vector<float>& map = tovrik::VectorBrush::m_vectorMap;
         const int res = tovrik::VectorBrush::m_mapResolution;
+        EXPECT_EQ(res, 1024);
         for (int y = 0; y < res && map.size() == size_t(3 * res * res); ++y)
             for (int x = 0; x < res / 2; ++x)
             {
@@ -143,20 +160,20 @@ protected:
             }
 
         EXPECT_TRUE(activate());
-        const int width = M3dView::active3dView().portWidth();
-        const auto screen = [&](double x, double z) {
-            MPoint p = pixelOf(x, 0, z);
-            if (mirrored) p.x = width - 1 - p.x;
-            return p;
-        };
-        // Six drag events of (24, -12) pixels (mirrored: (-24, -12)): two stamps each, 12 pixels
-        // apart, on whole pixels, so that a mirrored stroke's stamps are the mirror of the other's.
-        const MPoint from = screen(-0.5, 0.4);
-        const MPoint to = from + MVector(mirrored ? -144 : 144, -72);
+        // Drag events of whole pixels whose stamps land on whole pixels, so that a stroke mirrored
+        // on screen stamps the mirror of the other's.
+        MPoint from = pixelOf(run.fromX, 0, run.fromZ);
+        MVector step = run.step;
+        if (run.mirrored)
+        {
+            from.x = M3dView::active3dView().portWidth() - 1 - from.x;
+            step.x = -step.x;
+        }
+        const MPoint to = from + 6 * step;
         for (const BrushCase& c : kBrushCases)
         {
             SCOPED_TRACE(c.name);
-            setOffsets(c.start == BrushCase::kRaised ? raised : wavy);
+            setOffsets(c.start == BrushCase::kRaised ? raised : c.start == BrushCase::kFlat ? m_base : wavy);
             evaluate();
             hosttest::clearRecords();
             EXPECT_TRUE(edit(std::string("-b ") + c.brush));
@@ -164,44 +181,120 @@ protected:
             EXPECT_TRUE(stroke(from, to, 6, c.modifiers));
             EXPECT_TRUE(hosttest::warnings().empty()) << hosttest::warnings().front();
             EXPECT_TRUE(hosttest::errors().empty()) << hosttest::errors().front();
-            Points p = offsets();
-            results.changed[c.name] = s * maxAbsDifference(p, start);
-            for (float& value : p) value *= s;
-            results.points[c.name] = p;
+            results.points[c.name] = offsets();
+            results.changed[c.name] = maxAbsDifference(results.points[c.name], start);
         }
         const std::vector<float>& colors = level().m_vertexColors;
         for (size_t v = 2; v < colors.size(); v += 4) results.mask.push_back(colors[v]);
         return results;
     }
+
+    static Points scaled(Points p, const RigScale& by)
+    {
+        for (size_t i = 0; i < p.size(); i += 3)
+        {
+            p[i] *= float(by.x);
+            p[i + 1] *= float(by.y);
+            p[i + 2] *= float(by.z);
+        }
+        return p;
+    }
+
+    // Float picks through a transform and back agree to a few units in the last place.
+    static void expectSame(const Points& a, const Points& b, const char* name)
+    {
+        EXPECT_LT(maxAbsDifference(a, b), 2e-4f) << name;
+    }
+    static void expectSameMask(const std::vector<float>& a, const std::vector<float>& b)
+    {
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t v = 0; v < a.size(); ++v) EXPECT_NEAR(a[v], b[v], 1e-4f) << "mask of vertex " << v;
+    }
 };
 
 // The same world-size grid and the same screen stroke give every brush the same world result
-// under a uniform scale; under a mirror with the stroke mirrored, the mirror image. (Crease and
-// Ctrl+move read the pick's normal, the others the points and their normals.)
-TEST_F(UniformScaleTest, EveryBrushGivesTheUnscaledWorldResult)
+// under a uniform scale; under a mirror, with the stroke mirrored on screen, the mirror image
+// (which the magnitudes of the factors turn back into the unmirrored world result). Crease and
+// Ctrl+move read the pick's normal, the others the points and their normals.
+TEST_F(EveryBrushTest, UniformScaleGivesTheUnscaledWorldResult)
 {
-    const RigResults unscaled = sculptEveryBrush(RigScale{});
+    RigRun unscaledRun;
+    unscaledRun.step = MVector(24, -12);  // two stamps of 12 pixels per event
+    const RigResults unscaled = sculptEveryBrush(unscaledRun);
     ASSERT_FALSE(HasFailure());
     for (const BrushCase& c : kBrushCases)
         if (std::string(c.name) != "mask") EXPECT_GT(unscaled.changed.at(c.name), 0.005f) << c.name;
-    float masked = 0.0f;
-    for (float m : unscaled.mask) masked = std::max(masked, m);
-    EXPECT_GT(masked, 0.1f);
+    EXPECT_GT(*std::max_element(unscaled.mask.begin(), unscaled.mask.end()), 0.1f);
 
     const RigScale scales[] = {{2.5, 2.5, 2.5}, {0.5, 0.5, 0.5}, {-1, 1, 1}, {-2.5, 2.5, 2.5}};
     for (const RigScale& scale : scales)
     {
         SCOPED_TRACE("scale " + scale.mel());
-        const RigResults scaled = sculptEveryBrush(scale);
+        RigRun run = unscaledRun;
+        run.scale = run.startScale = scale;
+        run.mirrored = scale.x < 0.0;
+        const RigScale magnitude{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+        const RigResults result = sculptEveryBrush(run);
         ASSERT_FALSE(HasFatalFailure());
         for (const BrushCase& c : kBrushCases)
+            if (std::string(c.name) != "mask")
+                expectSame(scaled(result.points.at(c.name), magnitude), unscaled.points.at(c.name), c.name);
+        expectSameMask(result.mask, unscaled.mask);
+    }
+}
+
+// Under a non-uniform scale diag(a, b, a) the brushes work in object space, with the world radius
+// over the mean scale and the unit object-space normal: seen straight down, through an
+// orthographic camera, each leaves the object-space result of an unscaled rig that is that object
+// space (its grid as wide, its camera 1/a as wide, its screen radius a / mean times as large, one
+// stamp per event in both). The vector brush's stamp frame is the world's (a square of the drag's
+// length on the world surface, as high as that length): on the flat grid it leaves the world
+// result of the rig without the scale. Ctrl+move has no screen direction to follow straight down.
+TEST_F(EveryBrushTest, NonUniformScaleSculptsAsItsObjectSpaceWould)
+{
+    RigRun worldRun;
+    worldRun.oblique = false;
+    worldRun.step = MVector(16, -8);  // one stamp per event at either screen radius below
+    const RigResults world = sculptEveryBrush(worldRun);
+    ASSERT_FALSE(HasFailure());
+
+    struct Case
+    {
+        RigScale scale;
+        short equivalentRadius;  // 80 a / mean
+    };
+    const Case cases[] = {{{1.25, 0.5, 1.25}, 100}, {{0.75, 1.5, 0.75}, 60}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("scale " + c.scale.mel());
+        RigRun run = worldRun;
+        run.scale = run.startScale = c.scale;
+        const RigResults result = sculptEveryBrush(run);
+        ASSERT_FALSE(HasFatalFailure());
+
+        RigRun objectRun = run;
+        objectRun.scale = RigScale{};
+        objectRun.size = worldRun.size / c.scale.x;
+        objectRun.cameraWidth = worldRun.cameraWidth / c.scale.x;
+        objectRun.radius2d = c.equivalentRadius;
+        objectRun.fromX /= c.scale.x;
+        objectRun.fromZ /= c.scale.z;
+        const RigResults object = sculptEveryBrush(objectRun);
+        ASSERT_FALSE(HasFatalFailure());
+
+        for (const BrushCase& b : kBrushCases)
         {
-            if (std::string(c.name) == "mask") continue;
-            // Float picks through the transform and back agree to a few units in the last place.
-            EXPECT_LT(maxAbsDifference(scaled.points.at(c.name), unscaled.points.at(c.name)), 2e-4f) << c.name;
+            const std::string name = b.name;
+            if (name == "mask" || name == "move ctrl") continue;
+            if (name == "vector")
+                expectSame(scaled(result.points.at(b.name), c.scale), world.points.at(b.name), b.name);
+            else
+            {
+                EXPECT_GT(object.changed.at(b.name), 0.002f) << b.name;
+                expectSame(result.points.at(b.name), object.points.at(b.name), b.name);
+            }
         }
-        ASSERT_EQ(scaled.mask.size(), unscaled.mask.size());
-        for (size_t v = 0; v < scaled.mask.size(); ++v) EXPECT_NEAR(scaled.mask[v], unscaled.mask[v], 1e-4f) << v;
+        expectSameMask(result.mask, object.mask);
     }
 }
 
