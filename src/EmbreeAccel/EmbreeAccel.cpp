@@ -1,6 +1,5 @@
 #include "EmbreeAccel/EmbreeAccel.h"
 
-#include <cmath>
 #include <limits>
 
 namespace tovrik {
@@ -15,15 +14,6 @@ bool pointQueryCollectPrimIDs(RTCPointQueryFunctionArguments* args)
 {
     static_cast<std::vector<unsigned int>*>(args->userPtr)->push_back(args->primID);
     return true;
-}
-
-// Embree asserts (and without assertions answers nonsense) on a ray or query point that is not
-// finite or lies beyond its largest coordinate (FLT_LARGE); such input finds nothing here.
-constexpr float kEmbreeLargest = 1.844e18f;
-
-bool embreeAccepts(const Eigen::Vector3f& v)
-{
-    return (v.array().abs() <= kEmbreeLargest).all();  // false for NaN
 }
 
 } // namespace
@@ -105,7 +95,7 @@ void EmbreeAccel::build(const PointsRef& points, const std::vector<unsigned int>
 
 bool EmbreeAccel::intersect(const Eigen::Vector3f& origin, const Eigen::Vector3f& direction, HitOut& out) const
 {
-    if (!m_scene || !embreeAccepts(origin) || !embreeAccepts(direction)) return false;
+    if (!m_scene) return false;
     RTCRayHit rh;
     rh.ray.org_x = origin.x();
     rh.ray.org_y = origin.y();
@@ -136,7 +126,7 @@ void EmbreeAccel::queryPrimsInSphere(const Eigen::Vector3f& center, float radius
                                      std::vector<unsigned int>& out) const
 {
     out.clear();
-    if (!m_scene || !embreeAccepts(center) || !std::isfinite(radius)) return;
+    if (!m_scene) return;
     RTCPointQuery query;
     query.x = center.x();
     query.y = center.y();
