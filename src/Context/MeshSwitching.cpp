@@ -265,10 +265,13 @@ int MeshSwitching::hitMeshes(std::vector<TvMeshInfo>& meshInfos, const Eigen::Ve
 
         const Eigen::Matrix4f world = meshInfos[i].getTransform();
         const Eigen::Matrix4f inverse = world.inverse();
+        // A transform scaled to zero has no inverse: its shape cannot be hit.
+        if (!inverse.allFinite()) continue;
         Ray ray;
         ray.origin = EigenUtils::transformPoint(inverse, origin);
         ray.direction = EigenUtils::transformVector(inverse, direction);
         if (ray.direction.squaredNorm() > 0.0f) ray.direction.normalize();
+        if (!ray.origin.allFinite() || !ray.direction.allFinite()) continue;
 
         Eigen::Vector3f localPoint, localNormal;
         if (!level->intersectRayLocal(ray, localPoint, localNormal)) continue;

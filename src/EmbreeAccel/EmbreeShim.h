@@ -12,13 +12,24 @@
 #include <embree3/rtcore.h>
 #endif
 
+#include <cmath>
+
 namespace tovrik {
 namespace embree_shim {
 
-// Closest hit of one ray with default arguments; rayhit.hit.geomID stays
-// RTC_INVALID_GEOMETRY_ID on a miss.
+// Embree asserts (and without its assertions traverses with nonsense) on a ray or query point
+// that is not finite or lies beyond its largest coordinate, FLT_LARGE; such queries are not made.
+inline bool accepted(float x) { return std::fabs(x) <= 1.844e18f; }  // false for NaN
+
+// Closest hit of one ray with default arguments; rayhit.hit.geomID stays as the caller set it,
+// RTC_INVALID_GEOMETRY_ID, on a miss and for a ray Embree cannot take.
 inline void intersect1(RTCScene scene, RTCRayHit& rayhit)
 {
+    const RTCRay& ray = rayhit.ray;
+    if (!(accepted(ray.org_x) && accepted(ray.org_y) && accepted(ray.org_z) && accepted(ray.dir_x) &&
+          accepted(ray.dir_y) && accepted(ray.dir_z)) ||
+        std::isnan(ray.tnear) || std::isnan(ray.tfar))
+        return;
 #if TOVRIK_EMBREE_VERSION >= 4
     rtcIntersect1(scene, &rayhit);
 #else
@@ -29,9 +40,11 @@ inline void intersect1(RTCScene scene, RTCRayHit& rayhit)
 }
 
 // Point query on a freshly initialised context; queryFunc is called for every primitive
-// whose bounds meet the query sphere, with userPtr handed through.
+// whose bounds meet the query sphere, with userPtr handed through. A query point or radius
+// that is not finite meets nothing.
 inline bool pointQuery(RTCScene scene, RTCPointQuery& query, RTCPointQueryFunction queryFunc, void* userPtr)
 {
+    if (!(accepted(query.x) && accepted(query.y) && accepted(query.z) && std::isfinite(query.radius))) return false;
     RTCPointQueryContext context;
     rtcInitPointQueryContext(&context);
     return rtcPointQuery(scene, &query, &context, queryFunc, userPtr);

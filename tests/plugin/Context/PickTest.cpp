@@ -72,6 +72,23 @@ TEST_F(PickTest, HitThroughScaledAndMirroredTransforms)
     }
 }
 
+// A transform scaled to zero (all of it, or one axis) has no inverse: its shape is a miss, and no
+// ray through the non-finite inverse reaches the index.
+TEST_F(PickTest, SingularTransformIsAMiss)
+{
+    for (const char* scale : {"0 0 0", "0 1 1", "1 1 0"})
+    {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(MGlobal::executeCommand(MString("setAttr a.scale ") + scale));
+        Eigen::Vector3f point(9, 9, 9), normal(8, 8, 8);
+        EXPECT_EQ(MeshSwitching::hitMeshes(infos, Eigen::Vector3f(0.5f, 5, 0.3f), Eigen::Vector3f(0, -1, 0), point,
+                                           normal),
+                  -1);
+        EXPECT_EQ(point, Eigen::Vector3f(9, 9, 9));
+        EXPECT_EQ(normal, Eigen::Vector3f(8, 8, 8));
+    }
+}
+
 TEST_F(PickTest, MissesLeaveTheResultsAndEqualDistancesKeepTheFirst)
 {
     Eigen::Vector3f point(9, 9, 9), normal(8, 8, 8);

@@ -12,6 +12,7 @@
 #include <maya/MPoint.h>
 #include <maya/MStringArray.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,22 +82,35 @@ inline std::string melString(const std::string& line)
     return result.asChar();
 }
 
+// Scale factors of the rig plane's transform; a negative factor mirrors, a zero one flattens.
+struct RigScale
+{
+    double x = 1.0, y = 1.0, z = 1.0;
+    std::string mel() const { return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z); }
+};
+
 class SculptRig : public hosttest::HostTest
 {
 protected:
     // A grid of (segments + 1)^2 vertices, `size` units wide.
     void SetUp() override { buildRig(4, 4.0); }
 
-    void buildRig(int segments, double size)
+    // Under a scaled transform the grid keeps its world size: the polyPlane is made size / |factor|
+    // wide along X and Z (size where the factor is 0). A test may build the rig again.
+    void buildRig(int segments, double size, const RigScale& scale = RigScale())
     {
+        m_settings.reset();
         HostTest::SetUp();
         m_settings.reset(new SettingsGuard());
         tovrik::Tool::m_radius2d = 50;
         tovrik::Tool::m_intensity = 1.0f;
         tovrik::Tool::m_symmetry = false;
         ASSERT_TRUE(hosttest::loadPlugin());
-        ASSERT_TRUE(mel("polyPlane -w " + std::to_string(size) + " -h " + std::to_string(size) + " -sx " +
-                        std::to_string(segments) + " -sy " + std::to_string(segments) + " -n plane"));
+        const auto localSize = [size](double factor) { return factor == 0.0 ? size : size / std::fabs(factor); };
+        ASSERT_TRUE(mel("polyPlane -w " + std::to_string(localSize(scale.x)) + " -h " +
+                        std::to_string(localSize(scale.z)) + " -sx " + std::to_string(segments) + " -sy " +
+                        std::to_string(segments) + " -n plane"));
+        ASSERT_TRUE(mel("setAttr plane.scale " + scale.mel()));
         MStringArray result;
         ASSERT_TRUE(MGlobal::executeCommand("deformer -type tvCorrectiveShape plane", result));
         ASSERT_EQ(result.length(), 1u);

@@ -100,6 +100,51 @@ TEST_F(EmbreeAccelTest, EmptyBuildMisses)
     EXPECT_TRUE(prims.empty());
 }
 
+// A ray or query point that is not finite, or beyond the largest coordinate Embree takes, finds
+// nothing (Embree itself asserts on such a ray); the same query with good numbers still hits.
+TEST_F(EmbreeAccelTest, NonFiniteQueriesFindNothing)
+{
+    EmbreeAccel accel;
+    accel.build(squarePoints(), {0, 1, 2, 0, 2, 3});
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const V good(0.25f, 0.5f, 1.0f), down(0, 0, -1);
+    const V bad[] = {V(nan, 0.5f, 1), V(0.25f, inf, 1), V(0.25f, 0.5f, -inf), V(1e19f, 0.5f, 1)};
+    HitOut hit;
+    hit.t = 42.0f;
+    for (const V& b : bad)
+    {
+        SCOPED_TRACE(::testing::Message() << b.transpose());
+        EXPECT_FALSE(accel.intersect(b, down, hit));
+        EXPECT_FALSE(accel.intersect(good, b, hit));
+        std::vector<unsigned> prims{9};
+        accel.queryPrimsInSphere(b, 1.0f, prims);
+        EXPECT_TRUE(prims.empty());
+    }
+    EXPECT_EQ(hit.t, 42.0f);
+    for (const float radius : {nan, inf})
+    {
+        std::vector<unsigned> prims{9};
+        accel.queryPrimsInSphere(V(0.5f, 0.5f, 0), radius, prims);
+        EXPECT_TRUE(prims.empty()) << radius;
+    }
+    EXPECT_TRUE(accel.intersect(good, down, hit));
+    std::vector<unsigned> prims;
+    accel.queryPrimsInSphere(V(0.5f, 0.5f, 0), 0.1f, prims);
+    EXPECT_EQ(prims.size(), 2u);
+
+    // Through a level: a non-finite pick misses and leaves the outputs, a non-finite sphere is empty.
+    auto mesh = gridMesh(2, 2);
+    mesh->rebuildAccel();
+    V point(9, 9, 9), normal(8, 8, 8);
+    EXPECT_FALSE(mesh->intersectRayLocal(Ray{V(nan, nan, nan), down}, point, normal));
+    EXPECT_FALSE(mesh->intersectRayLocal(Ray{V(0.5f, 0.5f, 1), V(0, 0, -inf)}, point, normal));
+    EXPECT_EQ(point, V(9, 9, 9));
+    EXPECT_EQ(normal, V(8, 8, 8));
+    EXPECT_TRUE(mesh->verticesInSphereLocal(V(inf, 0, 0), 1.0f).empty());
+    EXPECT_TRUE(mesh->verticesInSphereLocal(V(0.5f, 0.5f, 0), nan).empty());
+}
+
 class MeshQueryTest : public hosttest::HostTest {};
 
 TEST_F(MeshQueryTest, PickBuildsTheIndexOnFirstUse)

@@ -3,6 +3,7 @@
 #include <maya/MFnMeshData.h>
 #include <maya/MFnStringData.h>
 
+#include <limits>
 #include <memory>
 #include <set>
 #include <thread>
@@ -162,6 +163,14 @@ TEST_F(UvDeltaTransferTest, UnmatchedVerticesStayAndAreCounted)
     attach(strip(1.2f, 1.0f));
     hosttest::clearRecords();
     result();
+    EXPECT_TRUE(hosttest::warnings().empty());
+
+    // A UV that is not a number matches nothing (and its ray never reaches Embree).
+    attach(strip(std::numeric_limits<float>::quiet_NaN(), 1.0f));
+    displaceSource([](const MPoint&, unsigned) { return MVector(0, 1, 0); });
+    hosttest::clearRecords();
+    const MPointArray nan = result();
+    for (unsigned i = 0; i < nan.length(); ++i) EXPECT_NEAR(nan[i].y, i == 4 ? 0.0 : 1.0, 1e-6) << i;
     EXPECT_TRUE(hosttest::warnings().empty());
 }
 

@@ -2,6 +2,8 @@
 
 #include <maya/MColor.h>
 #include <maya/MEvent.h>
+#include <maya/MFnDagNode.h>
+#include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
 #include <maya/MPointArray.h>
 #include <maya/MPxToolCommand.h>
@@ -40,6 +42,24 @@ V unitOrSelf(const V& v)
 {
     const float n2 = v.squaredNorm();
     return n2 > 0.0f ? V(v / std::sqrt(n2)) : v;
+}
+
+// The record's normal in a brush's space. The pick gives the unit world normal (through the
+// inverse transpose, as the stroke plane and the view direction need it); carried as a vector
+// through toLocal, as transformSculptData carries it, that comes back 1/scale long under a scaled
+// transform. Through the inverse transpose of toLocal it is the unit surface normal of the brush's
+// space under any invertible transform, mirrored or not, on either symmetry side.
+Eigen::Vector3f brushNormal(const Eigen::Matrix4f& toLocal, const Eigen::Vector3f& worldNormal)
+{
+    const Eigen::Matrix3f fromLocal = toLocal.topLeftCorner<3, 3>().inverse();
+    return unitOrSelf(Eigen::Vector3f(fromLocal.transpose() * worldNormal));
+}
+
+// The name of the transform above a record's shape, for messages.
+MString transformName(const TvMeshInfo& info)
+{
+    const MFnDagNode shapeFn(info.m_node);
+    return shapeFn.parentCount() > 0 ? MFnDependencyNode(shapeFn.parent(0)).name() : shapeFn.name();
 }
 
 template <typename B>
@@ -122,6 +142,11 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
         std::shared_ptr<Mesh> level;
         if (!currentLevel(info, level)) return MS::kFailure;
         level->rebuildAccel();
+        // A transform scaled to zero has no inverse: the pick passes its shape by and it gets no
+        // brush, so nothing of the stroke reaches it.
+        if (!info.getTransform().inverse().allFinite())
+            MGlobal::displayWarning(MString("SculptTool: The transform of ") + transformName(info) +
+                                    " is singular (scaled to zero); its mesh is not sculpted.");
     }
 
     if (MeshSwitching::hitMeshes(m_meshInfos, origin, direction, m_hitPoint, m_hitNormal) < 0)
@@ -167,13 +192,17 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
         if (Tool::m_symmetry) sides.push_back(Eigen::Vector4f(-1.0f, 1.0f, 1.0f, 1.0f).asDiagonal());
 
         const Eigen::Matrix4f worldInverse = world.inverse();
+        // A singular transform (warned about above) gets no brush.
+        if (!worldInverse.allFinite()) sides.clear();
         for (const Eigen::Matrix4f& side : sides)
         {
             BrushInfo entry;
             entry.toLocal = side * worldInverse;
             entry.brush = getBrush(m_shiftHeld);
             if (!entry.brush) continue;
-            entry.brush->initStroke(level.get(), transformSculptData(press, entry.toLocal));
+            SculptData local = transformSculptData(press, entry.toLocal);
+            local.normal = brushNormal(entry.toLocal, press.normal);
+            entry.brush->initStroke(level.get(), local);
             entry.scale = scale;
             entry.meshIndex = static_cast<std::int32_t>(k);
             m_brushes.push_back(entry);
@@ -317,6 +346,7 @@ bool SculptTool::makeStroke(float x, float y, float dragFactor)
             continue;
         }
         SculptData local = transformSculptData(stamp, entry.toLocal);
+        local.normal = brushNormal(entry.toLocal, stamp.normal);
         local.meshIndex = entry.meshIndex;
         local.radius = Tool::m_radius3d / entry.scale;
         entry.brush->stroke(local);

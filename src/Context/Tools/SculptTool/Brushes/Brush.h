@@ -16,7 +16,7 @@ class TvMeshInfo;
 struct SculptData
 {
     Eigen::Vector3f center = Eigen::Vector3f::Zero();   // surface point of the stamp
-    Eigen::Vector3f normal = Eigen::Vector3f::Zero();   // surface normal there, as the pick gave it
+    Eigen::Vector3f normal = Eigen::Vector3f::Zero();   // surface normal there; unit in a brush's own space
     Eigen::Vector3f rayOrigin = Eigen::Vector3f::Zero();
     Eigen::Vector3f rayDirection = Eigen::Vector3f(0.0f, 0.0f, 1.0f);
     float radius = 0.0f;                                // in the space of the mesh the record is for

@@ -14,7 +14,7 @@ void CreaseBrush::stroke(const SculptData& data)
     const float s = data.invert ? -1.0f : 1.0f;
     const float pinch = 0.07f * data.intensity;
     const float push = 0.07f * data.intensity * r * s;
-    const Eigen::Vector3f& n = data.normal; // at its own length, as the pick gave it
+    const Eigen::Vector3f& n = data.normal; // at its own length: the sculpt tool hands the unit normal
 
     const auto P = EigenUtils::asEigenConst(m_mesh->activePoints());
     for (size_t k = 0; k < m_indices.size(); ++k)
