@@ -49,16 +49,27 @@ MStatus MDGModifier::undoIt()
 namespace {
 
 // Creation that happens at doIt: the node exists as an object at once, in the scene from doIt on.
+// Undo takes it out of the scene as a delete does and keeps it; the next doIt brings back the
+// same node, with its values and connections, so objects and handles kept to it stay good.
 struct Created
 {
     std::shared_ptr<NodeImpl> node;
     std::shared_ptr<NodeImpl> parent;  // a transform made for a shape
     std::shared_ptr<NodeImpl> under;   // an existing parent
     std::string name;
+    std::vector<hostimpl::DeletedNodes> removed;  // what undo took out, in order
 };
 
 MStatus insertCreated(Created& c)
 {
+    if (!c.removed.empty())
+    {
+        for (auto it = c.removed.rbegin(); it != c.removed.rend(); ++it) hostimpl::restoreNodes(*it);
+        c.removed.clear();
+        return MS::kSuccess;
+    }
+    // Deleted since by something else: it is not this modifier's to bring back.
+    if (c.node->deleted) return MS::kInvalidParameter;
     if (c.parent && !c.parent->inScene)
         hostimpl::addToScene(c.parent, c.name.empty() && c.parent->name.empty() ? "transform#" : c.parent->name);
     std::shared_ptr<NodeImpl> p = c.parent ? c.parent : c.under;
@@ -69,8 +80,9 @@ MStatus insertCreated(Created& c)
 
 void removeCreated(Created& c)
 {
-    hostimpl::deleteNodes(c.node, false);
-    if (c.parent) hostimpl::deleteNodes(c.parent, false);
+    c.removed.clear();
+    if (c.node->inScene) c.removed.push_back(hostimpl::deleteNodes(c.node, false));
+    if (c.parent && c.parent->inScene) c.removed.push_back(hostimpl::deleteNodes(c.parent, false));
 }
 
 MObject createFor(std::shared_ptr<NodeImpl> n, const MObject& parent, bool dag, MStatus* st,
