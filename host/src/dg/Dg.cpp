@@ -62,6 +62,18 @@ unsigned long long& elementsRevision()
     return r;
 }
 
+unsigned long long& graphRevision()
+{
+    static unsigned long long r = 0;
+    return r;
+}
+
+std::vector<std::string>& staleNetworkedPlugUses()
+{
+    static std::vector<std::string> uses;
+    return uses;
+}
+
 Value makeValue(const AttrImpl& a, bool dirty)
 {
     Value v;
@@ -321,6 +333,8 @@ void resetScene()
     s.nodes.clear();
     typeDefs().clear();
     elementsChanged();
+    graphChanged();
+    staleNetworkedPlugUses().clear();
     populate();
 }
 
@@ -414,6 +428,7 @@ void addToScene(const std::shared_ptr<NodeImpl>& n, const std::string& want, con
     }
     n->inScene = true;
     scene().nodes.push_back(n);
+    graphChanged();
     if (n->user && !n->constructed) n->user->postConstructor();
     n->constructed = true;
 }
@@ -446,6 +461,7 @@ void detachConnection(const std::shared_ptr<Connection>& c)
     auto s = c->srcNode.lock(), d = c->dstNode.lock();
     if (s) s->out.erase(std::remove(s->out.begin(), s->out.end(), c), s->out.end());
     if (d) d->in.erase(std::remove(d->in.begin(), d->in.end(), c), d->in.end());
+    graphChanged();
 }
 
 // An element destination whose attribute says kDelete goes when its connection does.
@@ -465,6 +481,7 @@ void attachConnection(const std::shared_ptr<Connection>& c)
     auto s = c->srcNode.lock(), d = c->dstNode.lock();
     if (s && std::find(s->out.begin(), s->out.end(), c) == s->out.end()) s->out.push_back(c);
     if (d && std::find(d->in.begin(), d->in.end(), c) == d->in.end()) d->in.push_back(c);
+    graphChanged();
 }
 
 } // namespace
@@ -524,6 +541,7 @@ DeletedNodes deleteNodes(const std::shared_ptr<NodeImpl>& n, bool includeParents
         v->deleted = true;
         d.items.push_back(it);
     }
+    graphChanged();
     d.burial = std::make_shared<DeletedNodes::Burial>();
     for (const auto& v : victims)
     {
@@ -572,6 +590,7 @@ void restoreNodes(const DeletedNodes& d)
         n->inScene = true;
         n->deleted = false;
     }
+    graphChanged();
     for (const auto& c : d.connections)
     {
         attachConnection(c);

@@ -133,6 +133,13 @@ struct Value
 unsigned long long& elementsRevision();
 inline void elementsChanged() { ++elementsRevision(); }
 
+// Counts changes of the graph itself (connections made or broken, nodes entering or leaving the
+// scene): networked plugs taken before the last one are refused.
+unsigned long long& graphRevision();
+inline void graphChanged() { ++graphRevision(); }
+// The refused uses of networked plugs since the last reset, one line each.
+std::vector<std::string>& staleNetworkedPlugUses();
+
 Value makeValue(const AttrImpl& a, bool dirty);  // one instance (an element, or a non-array attribute)
 Value makeSlot(const AttrImpl& a, bool dirty);   // an attribute at its place (array level for arrays)
 double getNum(const AttrImpl& a, const Value& v, int comp);

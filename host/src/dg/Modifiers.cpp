@@ -166,10 +166,14 @@ MStatus MDGModifier::connect(const MObject& sourceNode, const MObject& sourceAtt
     return connect(MPlug(sourceNode, sourceAttr), MPlug(destNode, destAttr));
 }
 
-MStatus MDGModifier::connect(const MPlug& source, const MPlug& dest)
+MStatus MDGModifier::connect(const MPlug& sourcePlug, const MPlug& destPlug)
 {
     if (MStatus f = hostimpl::faultFor("MDGModifier::connect"); !f) return f;
-    if (source.isNull() || dest.isNull()) return MS::kInvalidParameter;
+    if (sourcePlug.hostStale("MDGModifier::connect") || destPlug.hostStale("MDGModifier::connect"))
+        return MS::kFailure;
+    if (sourcePlug.isNull() || destPlug.isNull()) return MS::kInvalidParameter;
+    // What the modifier keeps it finds again when it runs, as Maya's does.
+    const MPlug source = sourcePlug.hostPlain(), dest = destPlug.hostPlain();
     queue([source, dest] { return hostimpl::connectPlugs(source, dest); },
           [source, dest] { hostimpl::disconnectPlugs(source, dest); });
     return MS::kSuccess;
@@ -181,18 +185,22 @@ MStatus MDGModifier::disconnect(const MObject& sourceNode, const MObject& source
     return disconnect(MPlug(sourceNode, sourceAttr), MPlug(destNode, destAttr));
 }
 
-MStatus MDGModifier::disconnect(const MPlug& source, const MPlug& dest)
+MStatus MDGModifier::disconnect(const MPlug& sourcePlug, const MPlug& destPlug)
 {
-    if (source.isNull() || dest.isNull()) return MS::kInvalidParameter;
+    if (sourcePlug.hostStale("MDGModifier::disconnect") || destPlug.hostStale("MDGModifier::disconnect"))
+        return MS::kFailure;
+    if (sourcePlug.isNull() || destPlug.isNull()) return MS::kInvalidParameter;
+    const MPlug source = sourcePlug.hostPlain(), dest = destPlug.hostPlain();
     queue([source, dest] { return hostimpl::disconnectPlugs(source, dest); },
           [source, dest] { hostimpl::connectPlugs(source, dest); });
     return MS::kSuccess;
 }
 
 namespace {
-void queueSet(const MPlug& plug, std::function<MStatus(MPlug&)> set,
+void queueSet(const MPlug& given, std::function<MStatus(MPlug&)> set,
               std::function<void(std::function<MStatus()>, std::function<void()>)> queue)
 {
+    const MPlug plug = given.hostPlain();
     auto snap = std::make_shared<hostimpl::ValueSnapshot>();
     queue(
         [plug, snap, set]() {
@@ -205,6 +213,7 @@ void queueSet(const MPlug& plug, std::function<MStatus(MPlug&)> set,
 } // namespace
 
 #define TV_QUEUE_SET(body)                                                                        \
+    if (plug.hostStale((std::string("MDGModifier::") + __func__).c_str())) return MS::kFailure;   \
     if (plug.isNull()) return MS::kInvalidParameter;                                              \
     queueSet(plug, body, [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); }); \
     return MS::kSuccess;
@@ -228,9 +237,11 @@ MStatus MDGModifier::newPlugValueString(const MPlug& plug, const MString& x)
     TV_QUEUE_SET([x](MPlug& p) { return p.setString(x); })
 }
 
-MStatus MDGModifier::removeMultiInstance(const MPlug& plug, bool breakConnections)
+MStatus MDGModifier::removeMultiInstance(const MPlug& given, bool breakConnections)
 {
-    if (!plug.isElement()) return MS::kInvalidParameter;
+    if (given.hostStale("MDGModifier::removeMultiInstance")) return MS::kFailure;
+    if (!given.isElement()) return MS::kInvalidParameter;
+    const MPlug plug = given.hostPlain();
     auto conns = std::make_shared<std::vector<std::shared_ptr<hostimpl::Connection>>>();
     auto value = std::make_shared<std::shared_ptr<Value>>();
     queue([plug, breakConnections, conns, value] { return hostimpl::removeElement(plug, breakConnections, conns.get(), value.get()); },
