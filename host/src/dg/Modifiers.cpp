@@ -129,6 +129,8 @@ MObject MDGModifier::createNode(const MString& type, MStatus* st)
                      [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); });
 }
 
+MStatus MDGModifier::deleteNode(const MObject& node) { return deleteNode(node, true); }
+
 MStatus MDGModifier::deleteNode(const MObject& node, bool includeParents)
 {
     auto n = hostimpl::nodeOf(node);
