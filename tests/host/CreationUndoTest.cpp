@@ -137,6 +137,31 @@ TEST_F(CreationUndoTest, RedoBringsBackTheSameNodeWithItsValuesAndConnections)
     }
 }
 
+// The same holds the other way round: undoing a delete brings back the node that was deleted.
+TEST_F(CreationUndoTest, UndoOfADeleteBringsBackTheSameNode)
+{
+    ASSERT_TRUE(now("createNode tstDoubler -n made; setAttr made.inVal 0.25; connectAttr made.inVal side.inVal;"));
+    const MObject node = hostimpl::nodeByName("made");
+    MPxNode* const user = MFnDependencyNode(node).userNode();
+    MDGModifier modifier;
+    ASSERT_TRUE(modifier.deleteNode(node));
+    const std::function<MStatus()> deletes[] = {[] { return hosttest::mel("delete made"); },
+                                                [&modifier] { return modifier.doIt(); }};
+    const std::function<MStatus()> undoes[] = {[] { return hosttest::mel("undo"); },
+                                               [&modifier] { return modifier.undoIt(); }};
+    for (int round = 0; round < 4; ++round)
+    {
+        ASSERT_TRUE(deletes[round % 2]());
+        EXPECT_FALSE(MObjectHandle(node).isValid());
+        EXPECT_EQ(sourceOf("side.inVal"), "");
+        ASSERT_TRUE(undoes[round % 2]());
+        EXPECT_TRUE(hostimpl::nodeByName("made") == node);
+        EXPECT_EQ(MFnDependencyNode(node).userNode(), user);
+        EXPECT_DOUBLE_EQ(plugNamed("made.inVal").asDouble(), 0.25);
+        EXPECT_EQ(sourceOf("side.inVal"), "made.inVal");
+    }
+}
+
 // Once nothing can redo the creation, the node goes for good.
 TEST_F(CreationUndoTest, ModifierGoneWithItsCreationUndoneDestroysTheNode)
 {
