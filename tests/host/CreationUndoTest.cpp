@@ -9,6 +9,8 @@
 #include <maya/MPlug.h>
 #include <maya/MSelectionList.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -55,7 +57,7 @@ protected:
     }
     std::string objFile()
     {
-        m_file = ::testing::TempDir() + "creationUndo.obj";
+        m_file = ::testing::TempDir() + "creationUndo" + std::to_string(::getpid()) + ".obj";
         std::ofstream(m_file) << "o made\nv 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n";
         return m_file;
     }
