@@ -291,6 +291,11 @@ void propagateDirty(NodeImpl& n, const PlugKey& k);
 void markDirty(NodeImpl& n, const PlugKey& k);
 // The source connection of the plug itself, or null.
 Connection* incoming(const NodeImpl& n, const PlugKey& k);
+// Adds a connection to the lists of its two nodes, or takes it out of them.
+void attachConnection(const std::shared_ptr<Connection>& c);
+void detachConnection(const std::shared_ptr<Connection>& c);
+// An element destination whose attribute says kDelete goes when its connection does.
+void dropDisconnectedElement(NodeImpl& n, const PlugKey& k);
 bool isPrefixOf(const PlugKey& a, const PlugKey& b);  // a is b or one of its ancestors (wildcards in a)
 
 // Direct sets (clamped by min/max) with dirty propagation.
