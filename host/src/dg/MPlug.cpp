@@ -2,12 +2,11 @@
 
 #include <maya/MDataHandle.h>
 #include <maya/MIntArray.h>
+#include <maya/MGlobal.h>
 #include <maya/MPlugArray.h>
 
 #include <algorithm>
 #include <string>
-
-#include <maya/MGlobal.h>
 
 #include "core/HostState.h"
 #include "dg/Dg.h"
