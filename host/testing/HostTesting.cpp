@@ -20,6 +20,8 @@ void HostTest::SetUp()
 
 void HostTest::TearDown()
 {
+    // Maya gives no such safety net: any use of a networked plug after a graph change is a fault.
+    for (const std::string& use : hostimpl::staleNetworkedPlugUses()) ADD_FAILURE() << use;
     hostimpl::resetHost();
     hostimpl::setEcho(true);
 }
@@ -35,6 +37,7 @@ std::vector<std::string> messagesOf(MessageKind kind)
 } // namespace
 
 std::vector<std::string> errors() { return messagesOf(MessageKind::Error); }
+std::vector<std::string> staleNetworkedPlugUses() { return hostimpl::staleNetworkedPlugUses(); }
 std::vector<std::string> warnings() { return messagesOf(MessageKind::Warning); }
 std::vector<std::string> infos() { return messagesOf(MessageKind::Info); }
 const std::vector<StatusReport>& statusReports() { return hostimpl::statusReports(); }
@@ -59,6 +62,7 @@ std::vector<std::string> journal(const std::string& prefix)
 
 void clearRecords()
 {
+    hostimpl::staleNetworkedPlugUses().clear();
     hostimpl::messages().clear();
     hostimpl::statusReports().clear();
     hostimpl::journalEntries().clear();

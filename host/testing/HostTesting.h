@@ -29,6 +29,9 @@ protected:
 };
 
 std::vector<std::string> errors();
+// Uses of networked plugs the host refused because the graph had changed since they were found
+// (each also shown as an error); HostTest fails a test that leaves any.
+std::vector<std::string> staleNetworkedPlugUses();
 std::vector<std::string> warnings();
 std::vector<std::string> infos();
 const std::vector<StatusReport>& statusReports();

@@ -23,6 +23,7 @@
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
 #include "Utils/EigenUtils.h"
 #include "Utils/Status.h"
+#include "Utils/Utils.h"
 
 namespace tovrik {
 
@@ -361,13 +362,19 @@ MStatus MeshSwitching::getLayerChildPlugs(const MPlug& layer, MPlugArray& basePl
     MPlug perGeo = layer.child(CorrectiveShape::aPerGeometry, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
 
+    // The plugs outlive this call (a stroke's undo record keeps them): they are kept
+    // non-networked, so later changes to the graph leave them good.
     auto appendChildren = [&](const MPlug& element) -> MStatus {
         MStatus st;
-        const MPlug base = element.child(CorrectiveShape::aBasePoints, &st);
+        MPlug base, offset, tweak;
+        TV_CHECK_MSTATUS_AND_RETURN_IT(
+            Utils::getNonNetworkedPlug(element.child(CorrectiveShape::aBasePoints, &st), base));
         TV_CHECK_MSTATUS_AND_RETURN_IT(st);
-        const MPlug offset = element.child(CorrectiveShape::aOffsetPoints, &st);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(
+            Utils::getNonNetworkedPlug(element.child(CorrectiveShape::aOffsetPoints, &st), offset));
         TV_CHECK_MSTATUS_AND_RETURN_IT(st);
-        const MPlug tweak = element.child(CorrectiveShape::aTweakLocation, &st);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(
+            Utils::getNonNetworkedPlug(element.child(CorrectiveShape::aTweakLocation, &st), tweak));
         TV_CHECK_MSTATUS_AND_RETURN_IT(st);
         basePlugs.append(base);
         offsetPlugs.append(offset);

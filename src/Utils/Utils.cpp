@@ -6,6 +6,7 @@
 #include <maya/MFloatVectorArray.h>
 #include <maya/MFn.h>
 #include <maya/MFnDagNode.h>
+#include <maya/MFnDependencyNode.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>
 #include <maya/MGlobal.h>
@@ -139,6 +140,65 @@ MStatus Utils::buildRings(std::vector<float> points, const std::vector<uint32_t>
         TV_CHECK_MSTATUS_AND_RETURN_IT(it.getConnectedFaces(faces));
         vertexFaces.push_back(toUnsignedVec(faces));
     }
+    return MS::kSuccess;
+}
+
+MStatus Utils::getNonNetworkedPlug(const MPlug& plug, MPlug& result)
+{
+    MStatus status;
+    const bool isNull = plug.isNull(&status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    if (isNull)
+    {
+        result = MPlug();
+        return MS::kSuccess;
+    }
+
+    // Each level from the plug up to its top-level attribute: the attribute and, for an
+    // element, its logical index.
+    struct Level
+    {
+        MObject attribute;
+        bool element = false;
+        unsigned int index = 0;
+    };
+    std::vector<Level> levels;
+    MPlug level = plug;
+    for (;;)
+    {
+        Level entry;
+        entry.element = level.isElement(&status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        if (entry.element)
+        {
+            entry.index = level.logicalIndex(&status);
+            TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+            level = level.array(&status);
+            TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        }
+        entry.attribute = level.attribute(&status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        levels.push_back(entry);
+        const bool isChild = level.isChild(&status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        if (!isChild) break;
+        level = level.parent(&status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    }
+
+    MFnDependencyNode nodeFn(plug.node(), &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    MPlug rebuilt;
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it)
+    {
+        rebuilt = it == levels.rbegin() ? nodeFn.findPlug(it->attribute, false, &status)
+                                        : rebuilt.child(it->attribute, &status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        if (!it->element) continue;
+        rebuilt = rebuilt.elementByLogicalIndex(it->index, &status);
+        TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    }
+    result = rebuilt;
     return MS::kSuccess;
 }
 

@@ -6,6 +6,7 @@
 #include <maya/MIntArray.h>
 #include <maya/MMatrix.h>
 #include <maya/MObject.h>
+#include <maya/MPlug.h>
 #include <maya/MPointArray.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
@@ -43,6 +44,10 @@ public:
                               std::vector<std::vector<uint32_t>>& vertexRings,
                               std::vector<std::vector<uint32_t>>& vertexFaces);
     static MStatus getTransform(const MObject& node, MMatrix& matrix);
+    // The same plug, not networked: a networked plug must not be used once the dependency
+    // graph has changed, a non-networked one names its plug by node, attributes and logical
+    // indices and can be kept. A null plug gives a null plug.
+    static MStatus getNonNetworkedPlug(const MPlug& plug, MPlug& result);
     static MStatus getShapeNode(MDagPath& path);
     static MStatus getSelectedMeshes(MDagPathArray& paths);
     static MStatus getModulePath(const MString& moduleName, MString& path);

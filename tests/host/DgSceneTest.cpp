@@ -639,6 +639,49 @@ TEST_F(DgCommands, PluginShapeBesideAMesh)
     EXPECT_TRUE(MFnDependencyNode(mesh).findPlug("visibility", true).asBool());
 }
 
+// Maya's two forms: deleteNode(node) takes the parent transforms the node leaves empty, as the
+// delete command does; deleteNode(node, false) takes the node alone.
+TEST_F(DgScene, DeleteNodeFormsAndTheParentsTheyTake)
+{
+    MStatus (MDGModifier::*const alone)(const MObject&) = &MDGModifier::deleteNode;
+    MStatus (MDGModifier::*const choosing)(const MObject&, bool) = &MDGModifier::deleteNode;
+    struct Case
+    {
+        const char* what;
+        std::function<MStatus(MDGModifier&, const MObject&)> remove;
+        bool sibling;  // the shape's transform has a second shape
+        bool parentsGo;
+    };
+    const Case cases[] = {
+        {"one argument", [alone](MDGModifier& m, const MObject& n) { return (m.*alone)(n); }, false, true},
+        {"includeParents true", [choosing](MDGModifier& m, const MObject& n) { return (m.*choosing)(n, true); }, false,
+         true},
+        {"includeParents false", [choosing](MDGModifier& m, const MObject& n) { return (m.*choosing)(n, false); }, false,
+         false},
+        {"one argument beside a sibling", [alone](MDGModifier& m, const MObject& n) { return (m.*alone)(n); }, true,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        run("createNode transform -n top; createNode transform -n mid -p top; createNode mesh -n leaf -p mid");
+        if (c.sibling) run("createNode mesh -n other -p mid");
+        const MObject top = node("top"), mid = node("mid"), leaf = node("leaf");
+        MDagModifier modifier;
+        ASSERT_TRUE(c.remove(modifier, leaf));
+        ASSERT_TRUE(modifier.doIt());
+        EXPECT_TRUE(node("leaf").isNull());
+        EXPECT_EQ(node("mid").isNull(), c.parentsGo);
+        EXPECT_EQ(node("top").isNull(), c.parentsGo);
+        ASSERT_TRUE(modifier.undoIt());
+        EXPECT_TRUE(node("leaf") == leaf);
+        EXPECT_TRUE(node("mid") == mid);
+        EXPECT_TRUE(node("top") == top);
+        EXPECT_EQ(std::string(MFnDagNode(leaf).fullPathName().asChar()), "|top|mid|leaf");
+        run("delete top");
+    }
+}
+
 } // namespace
 
 namespace {

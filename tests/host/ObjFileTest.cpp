@@ -8,8 +8,11 @@
 #include <maya/MPointArray.h>
 #include <maya/MSelectionList.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "HostTesting.h"
 #include "command/Mel.h"
@@ -20,9 +23,14 @@ namespace {
 class ObjFileTest : public hosttest::HostTest
 {
 protected:
+    // Named for this process: the suites of several build trees run side by side.
+    static std::string path(const std::string& name)
+    {
+        return ::testing::TempDir() + "objfile" + std::to_string(::getpid()) + "_" + name;
+    }
     std::string write(const std::string& name, const std::string& text)
     {
-        const std::string p = ::testing::TempDir() + name;
+        const std::string p = path(name);
         std::ofstream(p) << text;
         files.push_back(p);
         return p;
@@ -147,7 +155,7 @@ TEST_F(ObjFileTest, BadFilesGiveAClearErrorAndCreateNothing)
     const size_t nodes = hostimpl::scene().nodes.size();
     for (const Case& c : cases)
     {
-        const std::string p = c.text ? write(c.name, c.text) : ::testing::TempDir() + c.name;
+        const std::string p = c.text ? write(c.name, c.text) : path(c.name);
         hosttest::clearRecords();
         EXPECT_FALSE(hosttest::mel("file -import -rnn \"" + p + "\";")) << c.name;
         ASSERT_EQ(hosttest::errors().size(), 1u) << c.name;
@@ -168,7 +176,7 @@ TEST_F(ObjFileTest, ExportWritesTheCurrentPointsInWorldSpaceAndReadsBackInOrder)
     fn.getPoints(pts);
     pts[4].y = 0.75;  // a sculpted point
     ASSERT_TRUE(fn.setPoints(pts));
-    const std::string out = ::testing::TempDir() + "sheet_out.obj";
+    const std::string out = path("sheet_out.obj");
     files.push_back(out);
     std::remove(out.c_str());
     ASSERT_TRUE(hosttest::mel("select sheet; file -force -options \"groups=1\" -type \"OBJexport\" -exportSelected \"" +

@@ -20,7 +20,10 @@ public:
 
     MObject createNode(const MTypeId& typeId, MStatus* ReturnStatus = NULL);
     MObject createNode(const MString& type, MStatus* ReturnStatus = NULL);
-    MStatus deleteNode(const MObject& node, bool includeParents = true);
+    // As Maya: the one-argument form also deletes the parent transforms the node leaves without
+    // children (as the delete command does); includeParents false deletes the node alone.
+    MStatus deleteNode(const MObject& node);
+    MStatus deleteNode(const MObject& node, bool includeParents);
     MStatus renameNode(const MObject& node, const MString& newName);
     MStatus connect(const MObject& sourceNode, const MObject& sourceAttr, const MObject& destNode,
                     const MObject& destAttr);

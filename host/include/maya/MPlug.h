@@ -106,11 +106,23 @@ public:
     const std::vector<int>& hostIndices() const { return m_indices; }
     std::vector<int>& hostIndices() { return m_indices; }
     void hostSet(const MObject& node, const MObject& attr, const std::vector<int>& indices);
+    // Host side: as in Maya, a networked plug (findPlug with wantNetworkedPlug, a connection
+    // query, or a plug reached from one) must not be used once the dependency graph has changed
+    // (a connection, a disconnection, a node created or deleted). Such a use is refused.
+    bool hostNetworked() const { return m_networked; }
+    void hostSetNetworked(bool networked);
+    // The same plug, not networked: what the host keeps of a plug it is handed for later.
+    MPlug hostPlain() const;
+    // True, with an error report naming the call, for a networked plug taken before the graph
+    // last changed.
+    bool hostStale(const char* call) const;
 
 private:
     MObject m_node;
     MObject m_attr;
     std::vector<int> m_indices;
+    bool m_networked = false;
+    unsigned long long m_graphRevision = 0;  // of the graph when the networked plug was taken
 };
 
 MAYA_NAMESPACE_CLOSE

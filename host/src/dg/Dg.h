@@ -133,6 +133,13 @@ struct Value
 unsigned long long& elementsRevision();
 inline void elementsChanged() { ++elementsRevision(); }
 
+// Counts changes of the graph itself (connections made or broken, nodes entering or leaving the
+// scene): networked plugs taken before the last one are refused.
+unsigned long long& graphRevision();
+inline void graphChanged() { ++graphRevision(); }
+// The refused uses of networked plugs since the last reset, one line each.
+std::vector<std::string>& staleNetworkedPlugUses();
+
 Value makeValue(const AttrImpl& a, bool dirty);  // one instance (an element, or a non-array attribute)
 Value makeSlot(const AttrImpl& a, bool dirty);   // an attribute at its place (array level for arrays)
 double getNum(const AttrImpl& a, const Value& v, int comp);
@@ -284,6 +291,11 @@ void propagateDirty(NodeImpl& n, const PlugKey& k);
 void markDirty(NodeImpl& n, const PlugKey& k);
 // The source connection of the plug itself, or null.
 Connection* incoming(const NodeImpl& n, const PlugKey& k);
+// Adds a connection to the lists of its two nodes, or takes it out of them.
+void attachConnection(const std::shared_ptr<Connection>& c);
+void detachConnection(const std::shared_ptr<Connection>& c);
+// An element destination whose attribute says kDelete goes when its connection does.
+void dropDisconnectedElement(NodeImpl& n, const PlugKey& k);
 bool isPrefixOf(const PlugKey& a, const PlugKey& b);  // a is b or one of its ancestors (wildcards in a)
 
 // Direct sets (clamped by min/max) with dirty propagation.

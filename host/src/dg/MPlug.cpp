@@ -2,9 +2,11 @@
 
 #include <maya/MDataHandle.h>
 #include <maya/MIntArray.h>
+#include <maya/MGlobal.h>
 #include <maya/MPlugArray.h>
 
 #include <algorithm>
+#include <string>
 
 #include "core/HostState.h"
 #include "dg/Dg.h"
@@ -28,8 +30,9 @@ size_t ownLevel(const AttrImpl* a)
 }
 
 // The plug's current value (pulled), or null with a failure.
-Value* readValue(const MPlug& p, int* comp, AttrImpl** holder)
+Value* readValue(const MPlug& p, int* comp, AttrImpl** holder, const char* call)
 {
+    if (p.hostStale(call)) return nullptr;
     NodeImpl* n = nodePtr(p.node());
     PlugKey k = hostimpl::keyOf(p);
     if (!n || !k.attr || !hostimpl::fullySpecified(k)) return nullptr;
@@ -39,11 +42,11 @@ Value* readValue(const MPlug& p, int* comp, AttrImpl** holder)
     return v;
 }
 
-double readNumber(const MPlug& p, MStatus* st)
+double readNumber(const MPlug& p, MStatus* st, const char* call)
 {
     int comp = -1;
     AttrImpl* a = nullptr;
-    Value* v = readValue(p, &comp, &a);
+    Value* v = readValue(p, &comp, &a, call);
     if (!v || (a->kind != AttrKind::Numeric && a->kind != AttrKind::Enum))
     {
         ok(st, false, MS::kInvalidParameter);
@@ -54,6 +57,61 @@ double readNumber(const MPlug& p, MStatus* st)
 }
 
 } // namespace
+
+// A networked plug taken before the graph last changed does nothing and fails.
+#define TV_REFUSE_STALE(...)              \
+    if (hostStale(__func__))              \
+    {                                     \
+        ok(st, false);                    \
+        return __VA_ARGS__;               \
+    }
+#define TV_REFUSE_STALE_STATUS                           \
+    if (hostStale(__func__)) return MStatus(MS::kFailure);
+
+namespace {
+// node.attr with long names: the leaf and the indexed array levels above it ("p.translateX",
+// "d.input[0].inputGeometry"), as Maya names plugs.
+std::string plugName(const NodeImpl& n, const AttrImpl& a, const std::vector<int>& indices)
+{
+    auto c = const_cast<AttrImpl&>(a).chain();
+    std::string s = n.name;
+    for (size_t i = 0; i < c.size(); ++i)
+    {
+        const bool indexed = c[i]->array && i < indices.size() && indices[i] >= 0;
+        if (i + 1 < c.size() && !indexed) continue;
+        s += "." + c[i]->longName;
+        if (indexed) s += "[" + std::to_string(indices[i]) + "]";
+    }
+    return s;
+}
+} // namespace
+
+void MPlug::hostSetNetworked(bool networked)
+{
+    m_networked = networked;
+    m_graphRevision = hostimpl::graphRevision();
+}
+
+MPlug MPlug::hostPlain() const
+{
+    MPlug p(*this);
+    p.m_networked = false;
+    return p;
+}
+
+bool MPlug::hostStale(const char* call) const
+{
+    if (!m_networked || m_graphRevision == hostimpl::graphRevision()) return false;
+    auto a = hostimpl::attrOf(m_attr);
+    NodeImpl* n = nodePtr(m_node);
+    const std::string what = n && a ? plugName(*n, *a, m_indices) : std::string("(no plug)");
+    const std::string where = std::string(call).find("::") == std::string::npos ? "MPlug::" + std::string(call) : call;
+    const std::string text = where + ": the networked plug " + what +
+                             " was found before the dependency graph changed; find it again.";
+    hostimpl::staleNetworkedPlugUses().push_back(text);
+    MGlobal::displayError(MString(text.c_str()));
+    return true;
+}
 
 MPlug::MPlug() = default;
 MPlug::MPlug(const MPlug& in) = default;
@@ -78,11 +136,13 @@ void MPlug::hostSet(const MObject& node, const MObject& attr, const std::vector<
 
 MObject MPlug::attribute(MStatus* st) const
 {
+    TV_REFUSE_STALE(MObject())
     ok(st, !m_attr.isNull());
     return m_attr;
 }
 MObject MPlug::node(MStatus* st) const
 {
+    TV_REFUSE_STALE(MObject())
     ok(st, !m_node.isNull());
     return m_node;
 }
@@ -90,6 +150,7 @@ MObject MPlug::node(MStatus* st) const
 MString MPlug::partialName(bool includeNodeName, bool, bool, bool, bool useFullAttributePath, bool useLongNames,
                            MStatus* st) const
 {
+    TV_REFUSE_STALE(MString())
     auto a = hostimpl::attrOf(m_attr);
     NodeImpl* n = nodePtr(m_node);
     if (!a || !n)
@@ -114,6 +175,7 @@ MString MPlug::partialName(bool includeNodeName, bool, bool, bool, bool useFullA
 
 MString MPlug::name(MStatus* st) const
 {
+    TV_REFUSE_STALE(MString())
     auto a = hostimpl::attrOf(m_attr);
     NodeImpl* n = nodePtr(m_node);
     if (!a || !n)
@@ -122,24 +184,14 @@ MString MPlug::name(MStatus* st) const
         return MString();
     }
     ok(st, true);
-    // node.attr with long names: the leaf and the indexed array levels above it ("p.translateX",
-    // "d.input[0].inputGeometry"), as Maya names plugs.
-    auto c = a->chain();
-    std::string s = n->name;
-    for (size_t i = 0; i < c.size(); ++i)
-    {
-        const bool indexed = c[i]->array && m_indices[i] >= 0;
-        if (i + 1 < c.size() && !indexed) continue;
-        s += "." + c[i]->longName;
-        if (indexed) s += "[" + std::to_string(m_indices[i]) + "]";
-    }
-    return MString(s.c_str());
+    return MString(plugName(*n, *a, m_indices).c_str());
 }
 
 MString MPlug::info(MStatus* st) const { return name(st); }
 
 bool MPlug::isNull(MStatus* st) const
 {
+    TV_REFUSE_STALE(false)
     ok(st, true);
     return m_node.isNull() || m_attr.isNull();
 }
@@ -157,29 +209,35 @@ bool askAttr(const MObject& attr, MStatus* st, F f)
 
 bool MPlug::isArray(MStatus* st) const
 {
+    TV_REFUSE_STALE(false)
     return askAttr(m_attr, st, [&](const AttrImpl& a) { return a.array && m_indices.back() < 0; });
 }
 bool MPlug::isElement(MStatus* st) const
 {
+    TV_REFUSE_STALE(false)
     return askAttr(m_attr, st, [&](const AttrImpl& a) { return a.array && m_indices.back() >= 0; });
 }
 bool MPlug::isCompound(MStatus* st) const
 {
+    TV_REFUSE_STALE(false)
     return askAttr(m_attr, st, [](const AttrImpl& a) { return !a.children.empty(); });
 }
 bool MPlug::isChild(MStatus* st) const
 {
+    TV_REFUSE_STALE(false)
     return askAttr(m_attr, st, [](const AttrImpl& a) { return a.parent != nullptr; });
 }
 
 bool MPlug::isNetworked(MStatus* st) const
 {
+    TV_REFUSE_STALE(false)
     ok(st, true);
-    return isConnected();
+    return m_networked;
 }
 
 bool MPlug::isDestination(MStatus* st) const
 {
+    TV_REFUSE_STALE(false)
     NodeImpl* n = nodePtr(m_node);
     ok(st, n != nullptr);
     return n && hostimpl::incoming(*n, hostimpl::keyOf(*this));
@@ -187,6 +245,7 @@ bool MPlug::isDestination(MStatus* st) const
 
 bool MPlug::isSource(MStatus* st) const
 {
+    TV_REFUSE_STALE(false)
     NodeImpl* n = nodePtr(m_node);
     ok(st, n != nullptr);
     if (!n) return false;
@@ -196,22 +255,33 @@ bool MPlug::isSource(MStatus* st) const
     return false;
 }
 
-bool MPlug::isConnected(MStatus* st) const { return isDestination(st) || isSource(st); }
+bool MPlug::isConnected(MStatus* st) const
+{
+    TV_REFUSE_STALE(false)
+    return isDestination(st) || isSource(st);
+}
 
 bool MPlug::isKeyable(MStatus* st) const
 {
+    TV_REFUSE_STALE(false)
     return askAttr(m_attr, st, [](const AttrImpl& a) { return a.keyable; });
 }
 
 bool MPlug::isLocked(MStatus* st) const
 {
+    TV_REFUSE_STALE(false)
     ok(st, true);
     return false;
 }
-MStatus MPlug::setLocked(bool) { return MS::kSuccess; }
+MStatus MPlug::setLocked(bool)
+{
+    TV_REFUSE_STALE_STATUS
+    return MS::kSuccess;
+}
 
 unsigned int MPlug::logicalIndex(MStatus* st) const
 {
+    TV_REFUSE_STALE(0u)
     const bool e = isElement();
     ok(st, e);
     return e ? static_cast<unsigned>(m_indices.back()) : 0u;
@@ -219,6 +289,7 @@ unsigned int MPlug::logicalIndex(MStatus* st) const
 
 MStatus MPlug::selectAncestorLogicalIndex(unsigned int index, const MObject& attribute)
 {
+    TV_REFUSE_STALE_STATUS
     auto a = hostimpl::attrOf(m_attr);
     if (!a) return MS::kInvalidParameter;
     auto c = a->chain();
@@ -235,6 +306,7 @@ MStatus MPlug::selectAncestorLogicalIndex(unsigned int index, const MObject& att
 
 MPlug MPlug::elementByLogicalIndex(unsigned int logicalIndex, MStatus* st) const
 {
+    TV_REFUSE_STALE(MPlug())
     auto a = hostimpl::attrOf(m_attr);
     if (!a || !a->array)
     {
@@ -263,6 +335,7 @@ const Value* arrayValue(const MPlug& p, bool& good)
 
 MPlug MPlug::elementByPhysicalIndex(unsigned int physicalIndex, MStatus* st) const
 {
+    TV_REFUSE_STALE(MPlug())
     bool good = false;
     const Value* v = arrayValue(*this, good);
     if (!good || !v || physicalIndex >= v->elements.size())
@@ -289,6 +362,7 @@ MPlug MPlug::elementByPhysicalIndex(unsigned int physicalIndex, MStatus* st) con
 
 unsigned int MPlug::numElements(MStatus* st) const
 {
+    TV_REFUSE_STALE(0u)
     bool good = false;
     const Value* v = arrayValue(*this, good);
     ok(st, good, MS::kInvalidParameter);
@@ -297,6 +371,7 @@ unsigned int MPlug::numElements(MStatus* st) const
 
 unsigned int MPlug::evaluateNumElements(MStatus* st)
 {
+    TV_REFUSE_STALE(0u)
     if (NodeImpl* n = nodePtr(m_node))
     {
         PlugKey k = hostimpl::keyOf(*this);
@@ -307,6 +382,8 @@ unsigned int MPlug::evaluateNumElements(MStatus* st)
 
 unsigned int MPlug::getExistingArrayAttributeIndices(MIntArray& indices, MStatus* st)
 {
+    indices.clear();
+    TV_REFUSE_STALE(0u)
     bool good = false;
     const Value* v = arrayValue(*this, good);
     indices.clear();
@@ -318,6 +395,7 @@ unsigned int MPlug::getExistingArrayAttributeIndices(MIntArray& indices, MStatus
 
 unsigned int MPlug::numConnectedElements(MStatus* st) const
 {
+    TV_REFUSE_STALE(0u)
     NodeImpl* n = nodePtr(m_node);
     ok(st, n != nullptr);
     if (!n) return 0;
@@ -336,6 +414,7 @@ unsigned int MPlug::numConnectedElements(MStatus* st) const
 
 unsigned int MPlug::numChildren(MStatus* st) const
 {
+    TV_REFUSE_STALE(0u)
     auto a = hostimpl::attrOf(m_attr);
     ok(st, a != nullptr);
     return a ? static_cast<unsigned>(a->children.size()) : 0;
@@ -343,6 +422,7 @@ unsigned int MPlug::numChildren(MStatus* st) const
 
 MPlug MPlug::child(MObject& attr, MStatus* st) const
 {
+    TV_REFUSE_STALE(MPlug())
     auto a = hostimpl::attrOf(m_attr);
     auto c = hostimpl::attrOf(attr);
     if (!a || !c || c->parent != a.get())
@@ -354,12 +434,15 @@ MPlug MPlug::child(MObject& attr, MStatus* st) const
     std::vector<int> idx = m_indices;
     idx.push_back(-1);
     p.hostSet(m_node, attr, idx);
+    p.m_networked = m_networked;
+    p.m_graphRevision = m_graphRevision;
     ok(st, true);
     return p;
 }
 
 MPlug MPlug::child(unsigned int index, MStatus* st) const
 {
+    TV_REFUSE_STALE(MPlug())
     auto a = hostimpl::attrOf(m_attr);
     if (!a || index >= a->children.size())
     {
@@ -372,6 +455,7 @@ MPlug MPlug::child(unsigned int index, MStatus* st) const
 
 MPlug MPlug::parent(MStatus* st) const
 {
+    TV_REFUSE_STALE(MPlug())
     auto a = hostimpl::attrOf(m_attr);
     if (!a || !a->parent)
     {
@@ -382,12 +466,15 @@ MPlug MPlug::parent(MStatus* st) const
     std::vector<int> idx = m_indices;
     idx.pop_back();
     p.hostSet(m_node, a->parent->object(), idx);
+    p.m_networked = m_networked;
+    p.m_graphRevision = m_graphRevision;
     ok(st, true);
     return p;
 }
 
 MPlug MPlug::array(MStatus* st) const
 {
+    TV_REFUSE_STALE(MPlug())
     if (!isElement())
     {
         ok(st, false, MS::kInvalidParameter);
@@ -402,6 +489,7 @@ MPlug MPlug::array(MStatus* st) const
 bool MPlug::connectedTo(MPlugArray& array, bool asDst, bool asSrc, MStatus* st) const
 {
     array.clear();
+    TV_REFUSE_STALE(false)
     NodeImpl* n = nodePtr(m_node);
     if (!n)
     {
@@ -410,14 +498,19 @@ bool MPlug::connectedTo(MPlugArray& array, bool asDst, bool asSrc, MStatus* st) 
     }
     ok(st, true);
     PlugKey k = hostimpl::keyOf(*this);
+    // The plugs at the other ends are in the network.
+    auto networked = [](MPlug p) {
+        p.hostSetNetworked(true);
+        return p;
+    };
     if (asDst)
         for (const auto& c : n->in)
             if (c->dst == k)
-                if (auto s = c->srcNode.lock()) array.append(hostimpl::makePlug(*s, c->src));
+                if (auto s = c->srcNode.lock()) array.append(networked(hostimpl::makePlug(*s, c->src)));
     if (asSrc)
         for (const auto& c : n->out)
             if (c->src == k)
-                if (auto d = c->dstNode.lock()) array.append(hostimpl::makePlug(*d, c->dst));
+                if (auto d = c->dstNode.lock()) array.append(networked(hostimpl::makePlug(*d, c->dst)));
     return array.length() > 0;
 }
 
@@ -454,7 +547,7 @@ template <class T>
 MStatus getNumber(const MPlug& p, T& val)
 {
     MStatus st;
-    const double x = readNumber(p, &st);
+    const double x = readNumber(p, &st, "getValue");
     if (st) val = static_cast<T>(x);
     return st;
 }
@@ -466,16 +559,16 @@ MStatus MPlug::getValue(int& val) const { return getNumber(*this, val); }
 MStatus MPlug::getValue(short& val) const { return getNumber(*this, val); }
 MStatus MPlug::getValue(bool& val) const { return getNumber(*this, val); }
 
-bool MPlug::asBool(MStatus* st) const { return readNumber(*this, st) != 0.0; }
-short MPlug::asShort(MStatus* st) const { return static_cast<short>(readNumber(*this, st)); }
-int MPlug::asInt(MStatus* st) const { return static_cast<int>(readNumber(*this, st)); }
-float MPlug::asFloat(MStatus* st) const { return static_cast<float>(readNumber(*this, st)); }
-double MPlug::asDouble(MStatus* st) const { return readNumber(*this, st); }
+bool MPlug::asBool(MStatus* st) const { return readNumber(*this, st, __func__) != 0.0; }
+short MPlug::asShort(MStatus* st) const { return static_cast<short>(readNumber(*this, st, __func__)); }
+int MPlug::asInt(MStatus* st) const { return static_cast<int>(readNumber(*this, st, __func__)); }
+float MPlug::asFloat(MStatus* st) const { return static_cast<float>(readNumber(*this, st, __func__)); }
+double MPlug::asDouble(MStatus* st) const { return readNumber(*this, st, __func__); }
 
 MString MPlug::asString(MStatus* st) const
 {
     AttrImpl* a = nullptr;
-    Value* v = readValue(*this, nullptr, &a);
+    Value* v = readValue(*this, nullptr, &a, __func__);
     if (!v || a->kind != AttrKind::Typed)
     {
         ok(st, false, MS::kInvalidParameter);
@@ -489,7 +582,7 @@ MString MPlug::asString(MStatus* st) const
 MObject MPlug::asMObject(MStatus* st) const
 {
     AttrImpl* a = nullptr;
-    Value* v = readValue(*this, nullptr, &a);
+    Value* v = readValue(*this, nullptr, &a, __func__);
     if (!v || (a->kind != AttrKind::Typed && a->kind != AttrKind::Matrix))
     {
         ok(st, false, MS::kInvalidParameter);
@@ -511,7 +604,7 @@ MDataHandle MPlug::asMDataHandle(MStatus* st) const
 {
     AttrImpl* a = nullptr;
     int comp = -1;
-    Value* v = readValue(*this, &comp, &a);
+    Value* v = readValue(*this, &comp, &a, __func__);
     if (!v)
     {
         ok(st, false, MS::kInvalidParameter);
@@ -527,6 +620,7 @@ MStatus MPlug::setValue(const MDataHandle& val) { return setMDataHandle(val); }
 
 MStatus MPlug::setMDataHandle(const MDataHandle& handle)
 {
+    TV_REFUSE_STALE_STATUS
     NodeImpl* n = nodePtr(m_node);
     PlugKey k = hostimpl::keyOf(*this);
     if (!n || !handle.hostValue() || !handle.hostAttr() || !hostimpl::fullySpecified(k)) return MS::kInvalidParameter;
@@ -543,22 +637,79 @@ MStatus MPlug::setMDataHandle(const MDataHandle& handle)
 
 void MPlug::destructHandle(MDataHandle&) const {}
 
-MStatus MPlug::setValue(const MObject& val) { return setMObject(val); }
-MStatus MPlug::setValue(const MString& val) { return setString(val); }
-MStatus MPlug::setValue(const char* val) { return setString(MString(val)); }
-MStatus MPlug::setValue(double val) { return hostimpl::setPlugNumber(*this, val); }
-MStatus MPlug::setValue(float val) { return hostimpl::setPlugNumber(*this, val); }
-MStatus MPlug::setValue(int val) { return hostimpl::setPlugNumber(*this, val); }
-MStatus MPlug::setValue(short val) { return hostimpl::setPlugNumber(*this, val); }
-MStatus MPlug::setValue(bool val) { return hostimpl::setPlugNumber(*this, val ? 1.0 : 0.0); }
-MStatus MPlug::setBool(bool val) { return hostimpl::setPlugNumber(*this, val ? 1.0 : 0.0); }
-MStatus MPlug::setShort(short val) { return hostimpl::setPlugNumber(*this, val); }
-MStatus MPlug::setInt(int val) { return hostimpl::setPlugNumber(*this, val); }
-MStatus MPlug::setFloat(float val) { return hostimpl::setPlugNumber(*this, val); }
-MStatus MPlug::setDouble(double val) { return hostimpl::setPlugNumber(*this, val); }
-MStatus MPlug::setString(const MString& val) { return hostimpl::setPlugString(*this, val); }
+MStatus MPlug::setValue(const MObject& val)
+{
+    TV_REFUSE_STALE_STATUS
+    return setMObject(val);
+}
+MStatus MPlug::setValue(const MString& val)
+{
+    TV_REFUSE_STALE_STATUS
+    return setString(val);
+}
+MStatus MPlug::setValue(const char* val)
+{
+    TV_REFUSE_STALE_STATUS
+    return setString(MString(val));
+}
+MStatus MPlug::setValue(double val)
+{
+    TV_REFUSE_STALE_STATUS
+    return hostimpl::setPlugNumber(*this, val);
+}
+MStatus MPlug::setValue(float val)
+{
+    TV_REFUSE_STALE_STATUS
+    return hostimpl::setPlugNumber(*this, val);
+}
+MStatus MPlug::setValue(int val)
+{
+    TV_REFUSE_STALE_STATUS
+    return hostimpl::setPlugNumber(*this, val);
+}
+MStatus MPlug::setValue(short val)
+{
+    TV_REFUSE_STALE_STATUS
+    return hostimpl::setPlugNumber(*this, val);
+}
+MStatus MPlug::setValue(bool val)
+{
+    TV_REFUSE_STALE_STATUS
+    return hostimpl::setPlugNumber(*this, val ? 1.0 : 0.0);
+}
+MStatus MPlug::setBool(bool val)
+{
+    TV_REFUSE_STALE_STATUS
+    return hostimpl::setPlugNumber(*this, val ? 1.0 : 0.0);
+}
+MStatus MPlug::setShort(short val)
+{
+    TV_REFUSE_STALE_STATUS
+    return hostimpl::setPlugNumber(*this, val);
+}
+MStatus MPlug::setInt(int val)
+{
+    TV_REFUSE_STALE_STATUS
+    return hostimpl::setPlugNumber(*this, val);
+}
+MStatus MPlug::setFloat(float val)
+{
+    TV_REFUSE_STALE_STATUS
+    return hostimpl::setPlugNumber(*this, val);
+}
+MStatus MPlug::setDouble(double val)
+{
+    TV_REFUSE_STALE_STATUS
+    return hostimpl::setPlugNumber(*this, val);
+}
+MStatus MPlug::setString(const MString& val)
+{
+    TV_REFUSE_STALE_STATUS
+    return hostimpl::setPlugString(*this, val);
+}
 MStatus MPlug::setMObject(const MObject& val)
 {
+    TV_REFUSE_STALE_STATUS
     if (MStatus f = hostimpl::faultFor("MPlug::setMObject"); !f) return f;
     auto d = std::dynamic_pointer_cast<hostimpl::DataImpl>(val.impl());
     if (!val.isNull() && !d) return MS::kInvalidParameter;

@@ -49,16 +49,27 @@ MStatus MDGModifier::undoIt()
 namespace {
 
 // Creation that happens at doIt: the node exists as an object at once, in the scene from doIt on.
+// Undo takes it out of the scene as a delete does and keeps it; the next doIt brings back the
+// same node, with its values and connections, so objects and handles kept to it stay good.
 struct Created
 {
     std::shared_ptr<NodeImpl> node;
     std::shared_ptr<NodeImpl> parent;  // a transform made for a shape
     std::shared_ptr<NodeImpl> under;   // an existing parent
     std::string name;
+    std::vector<hostimpl::DeletedNodes> removed;  // what undo took out, in order
 };
 
 MStatus insertCreated(Created& c)
 {
+    if (!c.removed.empty())
+    {
+        for (auto it = c.removed.rbegin(); it != c.removed.rend(); ++it) hostimpl::restoreNodes(*it);
+        c.removed.clear();
+        return MS::kSuccess;
+    }
+    // Deleted since by something else: it is not this modifier's to bring back.
+    if (c.node->deleted) return MS::kInvalidParameter;
     if (c.parent && !c.parent->inScene)
         hostimpl::addToScene(c.parent, c.name.empty() && c.parent->name.empty() ? "transform#" : c.parent->name);
     std::shared_ptr<NodeImpl> p = c.parent ? c.parent : c.under;
@@ -69,8 +80,9 @@ MStatus insertCreated(Created& c)
 
 void removeCreated(Created& c)
 {
-    hostimpl::deleteNodes(c.node, false);
-    if (c.parent) hostimpl::deleteNodes(c.parent, false);
+    c.removed.clear();
+    if (c.node->inScene) c.removed.push_back(hostimpl::deleteNodes(c.node, false));
+    if (c.parent && c.parent->inScene) c.removed.push_back(hostimpl::deleteNodes(c.parent, false));
 }
 
 MObject createFor(std::shared_ptr<NodeImpl> n, const MObject& parent, bool dag, MStatus* st,
@@ -117,6 +129,8 @@ MObject MDGModifier::createNode(const MString& type, MStatus* st)
                      [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); });
 }
 
+MStatus MDGModifier::deleteNode(const MObject& node) { return deleteNode(node, true); }
+
 MStatus MDGModifier::deleteNode(const MObject& node, bool includeParents)
 {
     auto n = hostimpl::nodeOf(node);
@@ -154,10 +168,14 @@ MStatus MDGModifier::connect(const MObject& sourceNode, const MObject& sourceAtt
     return connect(MPlug(sourceNode, sourceAttr), MPlug(destNode, destAttr));
 }
 
-MStatus MDGModifier::connect(const MPlug& source, const MPlug& dest)
+MStatus MDGModifier::connect(const MPlug& sourcePlug, const MPlug& destPlug)
 {
     if (MStatus f = hostimpl::faultFor("MDGModifier::connect"); !f) return f;
-    if (source.isNull() || dest.isNull()) return MS::kInvalidParameter;
+    if (sourcePlug.hostStale("MDGModifier::connect") || destPlug.hostStale("MDGModifier::connect"))
+        return MS::kFailure;
+    if (sourcePlug.isNull() || destPlug.isNull()) return MS::kInvalidParameter;
+    // What the modifier keeps it finds again when it runs, as Maya's does.
+    const MPlug source = sourcePlug.hostPlain(), dest = destPlug.hostPlain();
     queue([source, dest] { return hostimpl::connectPlugs(source, dest); },
           [source, dest] { hostimpl::disconnectPlugs(source, dest); });
     return MS::kSuccess;
@@ -169,18 +187,22 @@ MStatus MDGModifier::disconnect(const MObject& sourceNode, const MObject& source
     return disconnect(MPlug(sourceNode, sourceAttr), MPlug(destNode, destAttr));
 }
 
-MStatus MDGModifier::disconnect(const MPlug& source, const MPlug& dest)
+MStatus MDGModifier::disconnect(const MPlug& sourcePlug, const MPlug& destPlug)
 {
-    if (source.isNull() || dest.isNull()) return MS::kInvalidParameter;
+    if (sourcePlug.hostStale("MDGModifier::disconnect") || destPlug.hostStale("MDGModifier::disconnect"))
+        return MS::kFailure;
+    if (sourcePlug.isNull() || destPlug.isNull()) return MS::kInvalidParameter;
+    const MPlug source = sourcePlug.hostPlain(), dest = destPlug.hostPlain();
     queue([source, dest] { return hostimpl::disconnectPlugs(source, dest); },
           [source, dest] { hostimpl::connectPlugs(source, dest); });
     return MS::kSuccess;
 }
 
 namespace {
-void queueSet(const MPlug& plug, std::function<MStatus(MPlug&)> set,
+void queueSet(const MPlug& given, std::function<MStatus(MPlug&)> set,
               std::function<void(std::function<MStatus()>, std::function<void()>)> queue)
 {
+    const MPlug plug = given.hostPlain();
     auto snap = std::make_shared<hostimpl::ValueSnapshot>();
     queue(
         [plug, snap, set]() {
@@ -193,6 +215,7 @@ void queueSet(const MPlug& plug, std::function<MStatus(MPlug&)> set,
 } // namespace
 
 #define TV_QUEUE_SET(body)                                                                        \
+    if (plug.hostStale((std::string("MDGModifier::") + __func__).c_str())) return MS::kFailure;   \
     if (plug.isNull()) return MS::kInvalidParameter;                                              \
     queueSet(plug, body, [this](std::function<MStatus()> d, std::function<void()> u) { queue(d, u); }); \
     return MS::kSuccess;
@@ -216,9 +239,11 @@ MStatus MDGModifier::newPlugValueString(const MPlug& plug, const MString& x)
     TV_QUEUE_SET([x](MPlug& p) { return p.setString(x); })
 }
 
-MStatus MDGModifier::removeMultiInstance(const MPlug& plug, bool breakConnections)
+MStatus MDGModifier::removeMultiInstance(const MPlug& given, bool breakConnections)
 {
-    if (!plug.isElement()) return MS::kInvalidParameter;
+    if (given.hostStale("MDGModifier::removeMultiInstance")) return MS::kFailure;
+    if (!given.isElement()) return MS::kInvalidParameter;
+    const MPlug plug = given.hostPlain();
     auto conns = std::make_shared<std::vector<std::shared_ptr<hostimpl::Connection>>>();
     auto value = std::make_shared<std::shared_ptr<Value>>();
     queue([plug, breakConnections, conns, value] { return hostimpl::removeElement(plug, breakConnections, conns.get(), value.get()); },

@@ -106,7 +106,7 @@ MString MFnDependencyNode::setName(const MString& name, bool, MStatus* st)
     return MString(n->name.c_str());
 }
 
-MPlug MFnDependencyNode::findPlug(const MString& attrName, bool, MStatus* st) const
+MPlug MFnDependencyNode::findPlug(const MString& attrName, bool wantNetworkedPlug, MStatus* st) const
 {
     if (MStatus f = hostimpl::faultFor("MFnDependencyNode::findPlug", attrName.asChar()); !f)
     {
@@ -121,10 +121,12 @@ MPlug MFnDependencyNode::findPlug(const MString& attrName, bool, MStatus* st) co
         return MPlug();
     }
     ok(st, true);
-    return MPlug(m_object, a->object());
+    MPlug p(m_object, a->object());
+    p.hostSetNetworked(wantNetworkedPlug);
+    return p;
 }
 
-MPlug MFnDependencyNode::findPlug(const MObject& attr, bool, MStatus* st) const
+MPlug MFnDependencyNode::findPlug(const MObject& attr, bool wantNetworkedPlug, MStatus* st) const
 {
     NodeImpl* n = nodePtr(m_object);
     auto a = hostimpl::attrOf(attr);
@@ -142,7 +144,9 @@ MPlug MFnDependencyNode::findPlug(const MObject& attr, bool, MStatus* st) const
         return MPlug();
     }
     ok(st, true);
-    return MPlug(m_object, attr);
+    MPlug p(m_object, attr);
+    p.hostSetNetworked(wantNetworkedPlug);
+    return p;
 }
 
 MObject MFnDependencyNode::attribute(const MString& attrName, MStatus* st) const
@@ -818,10 +822,11 @@ MStatus MSelectionList::add(const MDagPath& object, const MObject& component, bo
 
 MStatus MSelectionList::add(const MPlug& plug, bool)
 {
+    if (plug.hostStale("MSelectionList::add")) return MS::kFailure;
     if (plug.isNull()) return MS::kInvalidParameter;
     Item it;
     it.node = plug.node();
-    it.plug = plug;
+    it.plug = plug.hostPlain();
     it.isPlug = true;
     for (const auto& x : m_items)
         if (sameItem(x, it)) return MS::kSuccess;

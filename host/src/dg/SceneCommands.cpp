@@ -385,7 +385,7 @@ MStatus connectAttrCmd(BuiltinCall& call)
         dst = dst.elementByLogicalIndex(next);
     }
     const bool force = w.flag({"f", "force"}) != nullptr;
-    MPlug old = dst.source();
+    const MPlug old = dst.source().hostPlain();  // kept for undo
     if (!old.isNull() && !force)
         return fail("connectAttr", "The destination attribute '" + std::string(dst.name().asChar()) +
                                        "' cannot be connected to while it has an incoming connection.");

@@ -385,3 +385,35 @@ TEST_F(LayerCommandsTest, AddLayerRefusesANonMeshOutput)
     EXPECT_EQ(hosttest::errors()[0], "tvAddLayer only supports mesh geometry.");
     EXPECT_TRUE(layers().empty());
 }
+
+// Undoing the deformer's creation keeps the node, so the layer commands kept for redo find it
+// again when it comes back, round after round.
+TEST_F(DeformerTest, LayersComeBackWhenTheDeformersCreationIsRedone)
+{
+    ASSERT_TRUE(hosttest::mel("deformer -type tvCorrectiveShape plane"));
+    m_deformer = nodeNamed("tvCorrectiveShape1");
+    ASSERT_FALSE(m_deformer.isNull());
+    ASSERT_TRUE(hosttest::mel("tvAddLayer -d tvCorrectiveShape1"));
+    ASSERT_TRUE(hosttest::mel("undo; undo; redo; redo;"));
+    EXPECT_EQ(existing(deformerPlug(CorrectiveShape::aLayer)), std::vector<int>{0});
+    EXPECT_EQ(floats(perGeo(0, 0).child(CorrectiveShape::aOffsetPoints)), m_input);
+
+    ASSERT_TRUE(hosttest::mel("tvAddLayer -d tvCorrectiveShape1 -bt 2"));
+    ASSERT_TRUE(deformerPlug(MPxGeometryFilter::envelope).setFloat(0.5f));  // not undoable: it stays
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(hosttest::mel("undo; undo; undo;"));
+        EXPECT_TRUE(nodeNamed("tvCorrectiveShape1").isNull());
+        EXPECT_EQ(output(), m_input);
+        ASSERT_TRUE(hosttest::mel("redo; redo; redo;"));
+        EXPECT_TRUE(nodeNamed("tvCorrectiveShape1") == m_deformer);
+        EXPECT_EQ(existing(deformerPlug(CorrectiveShape::aLayer)), (std::vector<int>{0, 1}));
+        EXPECT_EQ(layerChild(1, CorrectiveShape::aBaseTime).asDouble(), 2.0);
+        EXPECT_EQ(floats(perGeo(1, 0).child(CorrectiveShape::aBasePoints)), m_input);
+        EXPECT_EQ(floats(perGeo(1, 0).child(CorrectiveShape::aOffsetPoints)), m_input);
+        EXPECT_EQ(deformerPlug(MPxGeometryFilter::envelope).asFloat(), 0.5f);
+        EXPECT_EQ(output(), m_input);
+    }
+    EXPECT_TRUE(hosttest::errors().empty());
+    EXPECT_TRUE(hosttest::statusReports().empty());
+}

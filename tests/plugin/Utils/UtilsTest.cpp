@@ -2,6 +2,7 @@
 
 #include <maya/MDagPath.h>
 #include <maya/MFnDagNode.h>
+#include <maya/MFnDependencyNode.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>
 #include <maya/MGlobal.h>
@@ -17,9 +18,11 @@
 #include <vector>
 
 #include "HostTesting.h"
+#include "Nodes/CorrectiveShape/CorrectiveShape.h"
 #include "Utils/Utils.h"
 #include "dg/Dg.h"
 
+using tovrik::CorrectiveShape;
 using tovrik::Utils;
 
 namespace {
@@ -207,4 +210,50 @@ TEST_F(UtilsTest, InputMeshOfADeformer)
     EXPECT_FALSE(Utils::getInputMesh(block, 7, mesh));
     ASSERT_EQ(hosttest::statusReports().size(), 1u);
     EXPECT_EQ(hosttest::statusReports()[0].file, "Utils/Utils");
+}
+
+// A networked plug is good only until the graph changes; its non-networked form names the same
+// plug and can be kept.
+TEST_F(UtilsTest, NonNetworkedPlugOutlivesGraphChanges)
+{
+    ASSERT_TRUE(hosttest::loadPlugin());
+    ASSERT_TRUE(MGlobal::executeCommand("polyPlane -n plane"));
+    MStringArray created;
+    ASSERT_TRUE(MGlobal::executeCommand("deformer -type tvCorrectiveShape plane", created));
+    const std::string d = created[0].asChar();
+    MSelectionList list;
+    list.add(created[0]);
+    MObject deformer;
+    list.getDependNode(0, deformer);
+    MFnDependencyNode deformerFn(deformer);
+    const MPlug layers = deformerFn.findPlug("layer", true);
+    const MPlug perGeo = layers.elementByLogicalIndex(3).child(CorrectiveShape::aPerGeometry).elementByLogicalIndex(2);
+    const MPlug cases[] = {
+        layers,
+        layers.elementByLogicalIndex(3),
+        perGeo.child(CorrectiveShape::aOffsetPoints),
+        perGeo.child(CorrectiveShape::aTweakLocation).elementByLogicalIndex(5).child(1),
+        deformerFn.findPlug("envelope", true),
+    };
+    std::vector<MPlug> kept;
+    std::vector<std::string> names;
+    for (const MPlug& plug : cases)
+    {
+        MPlug plain;
+        ASSERT_TRUE(Utils::getNonNetworkedPlug(plug, plain));
+        EXPECT_FALSE(plain.isNetworked());
+        EXPECT_TRUE(plain == plug) << plug.name().asChar();
+        kept.push_back(plain);
+        names.push_back(plug.name().asChar());
+    }
+    EXPECT_EQ(names[3], d + ".layer[3].perGeo[2].tweakLocation[5].tweakLocationY");
+    ASSERT_TRUE(MGlobal::executeCommand("createNode transform"));
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].name().asChar(), names[i]);
+    ASSERT_TRUE(kept[4].setFloat(0.5f));
+    EXPECT_EQ(MPlug(deformer, MPxGeometryFilter::envelope).asFloat(), 0.5f);
+
+    MPlug none = layers;
+    ASSERT_TRUE(Utils::getNonNetworkedPlug(MPlug(), none));
+    EXPECT_TRUE(none.isNull());
+    EXPECT_TRUE(hosttest::statusReports().empty());
 }
