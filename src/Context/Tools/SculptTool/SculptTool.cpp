@@ -86,6 +86,7 @@ std::shared_ptr<Brush> SculptTool::getBrush(bool shiftHeld)
 
 MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHWRender::MFrameContext&)
 {
+    m_strokeActive = false;
     m_brushes.clear();
     m_meshInfos.clear();
 
@@ -170,7 +171,21 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
         // What the release measures the stroke against.
         info.cachePoints(m_eraseMode ? TvMeshInfo::kOffsetPoints : TvMeshInfo::kMeshPoints);
     }
+    m_strokeActive = true;
     return MS::kSuccess;
+}
+
+void SculptTool::cancelStroke()
+{
+    // An erase stroke has written into the layer at every drag event; without its release
+    // nothing could undo that, so the layer goes back to what the press saw.
+    if (m_strokeActive && m_eraseMode)
+        for (TvMeshInfo& info : m_meshInfos) info.restoreOffsetPoints();
+    m_strokeActive = false;
+    // The brushes and records point into the sculpt shapes, which the caller is about to delete.
+    m_brushes.clear();
+    m_meshInfos.clear();
+    m_brushFrames.clear();
 }
 
 std::vector<SculptTool::pixel> SculptTool::stampPositions(const Eigen::Vector2f& from, const Eigen::Vector2f& delta,
@@ -193,7 +208,7 @@ std::vector<SculptTool::pixel> SculptTool::stampPositions(const Eigen::Vector2f&
 
 MStatus SculptTool::doDrag(MEvent& event, MHWRender::MUIDrawManager& drawManager, const MHWRender::MFrameContext&)
 {
-    if (m_brushes.empty()) return MS::kSuccess;
+    if (!m_strokeActive || m_brushes.empty()) return MS::kSuccess;
 
     short x = 0;
     short y = 0;
@@ -318,7 +333,9 @@ bool SculptTool::makeStroke(float x, float y, float dragFactor)
 
 MStatus SculptTool::doRelease(MEvent&, MHWRender::MUIDrawManager&, const MHWRender::MFrameContext&)
 {
-    if (m_brushes.empty()) return MS::kSuccess;
+    if (!m_strokeActive || m_brushes.empty()) return MS::kSuccess;
+    // Whatever happens below, the stroke ends with this release.
+    m_strokeActive = false;
 
     std::vector<ContextToolCmd::CommandData> records;
     for (TvMeshInfo& info : m_meshInfos)
