@@ -365,13 +365,11 @@ MStatus SculptTool::doRelease(MEvent&, MHWRender::MUIDrawManager&, const MHWRend
     if (!m_eraseMode)
     {
         // A stroke that could not be written to the layer is not journalled: its undo would
-        // take back what was never applied.
-        const MStatus redone = command->redoIt();
-        if (!redone)
+        // take back what was never applied. The command has said why; the release is done.
+        if (!command->redoIt())
         {
             command->cancel();
-            redone.pAPIerror(TV_SOURCE_FILE(), __LINE__);
-            return redone;
+            return MS::kSuccess;
         }
     }
     command->finalize();
