@@ -23,6 +23,9 @@ public:
                                const MHWRender::MFrameContext& context);
     virtual MStatus drawFeedback(MHWRender::MUIDrawManager& drawManager, const MHWRender::MFrameContext& context);
 
+    // Puts the four settings back to their values at load.
+    static void resetSettings();
+
     // Screen radius of the brush in viewport pixels.
     static short m_radius2d;
     // Brush strength, 0 to 1.

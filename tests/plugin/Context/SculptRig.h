@@ -95,6 +95,12 @@ protected:
         tovrik::Tool::m_intensity = 1.0f;
         tovrik::Tool::m_symmetry = false;
         ASSERT_TRUE(hosttest::loadPlugin());
+        buildScene(segments, size);
+    }
+
+    // The grid, its deformer with one selected layer, the camera and a context for the deformer.
+    void buildScene(int segments, double size)
+    {
         ASSERT_TRUE(mel("polyPlane -w " + std::to_string(size) + " -h " + std::to_string(size) + " -sx " +
                         std::to_string(segments) + " -sy " + std::to_string(segments) + " -n plane"));
         MStringArray result;
@@ -115,6 +121,17 @@ protected:
     {
         m_settings.reset();
         HostTest::TearDown();
+    }
+
+    // Unloads and loads the plug-in the way Maya allows it, with none of its nodes in the scene:
+    // the rig goes first and is built again after the load, with a new context (not current).
+    void reloadPlugin(int segments, double size)
+    {
+        if (hostimpl::currentToolName() == m_context) ASSERT_TRUE(leave());
+        ASSERT_TRUE(mel("delete plane " + m_deformerName));
+        ASSERT_TRUE(mel("unloadPlugin tovrik"));
+        ASSERT_TRUE(hosttest::loadPlugin());
+        buildScene(segments, size);
     }
 
     // The persp camera straight above the origin, looking down -Y.
