@@ -19,8 +19,9 @@ protected:
     {
         SculptRig::SetUp();
         // The vector brush stamps only with a map: a plain upward push.
-        tovrik::VectorBrush::m_vectorMap.assign(3 * 4 * 4, 0.0f);
-        for (size_t i = 2; i < tovrik::VectorBrush::m_vectorMap.size(); i += 3) tovrik::VectorBrush::m_vectorMap[i] = 0.5f;
+        std::vector<float>& map = tovrik::VectorBrush::m_vectorMap;
+        map.assign(3 * 4 * 4, 0.0f);
+        for (size_t i = 2; i < map.size(); i += 3) map[i] = 0.5f;
         tovrik::VectorBrush::m_mapResolution = 4;
         // Tweaks for the erase brush to scale.
         ASSERT_TRUE(mel("setAttr " + m_deformerName + ".layer[0].perGeo[0].tweakLocation[12] 0 0.2 0"));
@@ -49,7 +50,7 @@ protected:
 };
 
 // Every brush (Shift gives the smooth brush) and every way of holding the keys: press and drag
-// on the mesh, leave and re-enter, then drags and a release as the issue's line gives them.
+// on the mesh, leave and re-enter, then drags (one with Ctrl and Shift held) and a release.
 TEST_F(LeaveMidStrokeTest, EveryBrushDropsItsStrokeWhenTheToolIsLeft)
 {
     struct Case
@@ -136,7 +137,7 @@ TEST_F(LeaveMidStrokeTest, EveryOtherToolIgnoresDragsAfterTheToolIsLeft)
 }
 
 // The same through MEL, as a user's script runs it.
-TEST_F(LeaveMidStrokeTest, IssueLinesThroughMel)
+TEST_F(LeaveMidStrokeTest, MoveAndVectorThroughMelLines)
 {
     ASSERT_TRUE(activate());
     for (const char* brush : {"vector", "move"})

@@ -66,7 +66,7 @@ TEST_F(PluginReloadTest, UnloadForgetsSettingsAndBrushDataAndLoadStartsFromTheVa
     expectStateAtLoad();
 }
 
-// The session: after symmetry, a reference and a map, an unload and a load, a new
+// A whole session: after symmetry, a reference and a map, an unload and a load, a new
 // context without the flag sculpts one side only, and the clone and vector brushes find no data.
 TEST_F(PluginReloadTest, AReloadedPlugInSculptsWithoutTheOldSymmetryReferenceOrMap)
 {
