@@ -4,6 +4,8 @@
 #include <maya/MGlobal.h>
 #include <maya/MUserEventMessage.h>
 
+#include <vector>
+
 #include "Commands/AddLayerCmd/AddLayerCmd.h"
 #include "Commands/ExtractVectorDisplacementCmd/ExtractVectorDisplacementCmd.h"
 #include "Commands/GetAreaVertices/GetAreaVertices.h"
@@ -12,6 +14,9 @@
 #include "Commands/TestCommand/TestCommand.h"
 #include "Context/ContextCmd.h"
 #include "Context/ContextToolCmd.h"
+#include "Context/Tools/SculptTool/Brushes/Brush.h"
+#include "Context/Tools/SculptTool/Brushes/VectorBrush.h"
+#include "Context/Tools/Tool.h"
 #include "MeshNode/MeshNode.h"
 #include "MeshNode/MeshOverride.h"
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
@@ -38,6 +43,17 @@ const char* const kContextChangedEvent = "TovrikContextChanged";
             return stepStatus;         \
         }                              \
     } while (0)
+
+// The brush settings and the brush data live in statics, and Maya may keep the library mapped
+// after an unload: every load starts from the values at load, and an unload leaves none of the
+// session's settings, reference meshes or vector map behind.
+void resetSculptState()
+{
+    tovrik::Tool::resetSettings();
+    std::vector<std::vector<float>>().swap(tovrik::Brush::sReferencePointsArray);
+    std::vector<float>().swap(tovrik::VectorBrush::m_vectorMap);
+    tovrik::VectorBrush::m_mapResolution = 0;
+}
 
 } // namespace
 
@@ -69,6 +85,7 @@ void* tovrik::TestCommand::creator()
 PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
 {
     MFnPlugin plugin(obj, "Tovrik", "1.0", "Any");
+    resetSculptState();
 
     if (!MUserEventMessage::isUserEvent(kContextChangedEvent))
         TV_CHECK_MSTATUS_AND_RETURN_IT(MUserEventMessage::registerUserEvent(kContextChangedEvent));
@@ -167,5 +184,6 @@ PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj)
 
     if (MUserEventMessage::isUserEvent(kContextChangedEvent))
         MUserEventMessage::deregisterUserEvent(kContextChangedEvent);
+    resetSculptState();
     return MS::kSuccess;
 }

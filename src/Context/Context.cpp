@@ -58,6 +58,9 @@ void Context::toolOnSetup(MEvent&)
 
 void Context::toolOffCleanup()
 {
+    // A press still held ends here: its tool must not reach the shapes deleted below.
+    m_activeTool.reset();
+    m_sculptTool->cancelStroke();
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
     MGlobal::executeCommand("if(`contextInfo -exists tumbleContext`){tumbleCtx -e -localTumble 1 tumbleContext;}",
                             false, false);

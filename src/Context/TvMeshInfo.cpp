@@ -303,6 +303,24 @@ MStatus TvMeshInfo::applyEraseMask(const std::vector<float>& mask)
     return MS::kSuccess;
 }
 
+MStatus TvMeshInfo::restoreOffsetPoints()
+{
+    if (m_deltasMode != kOffsetPoints) return MS::kSuccess;
+    // A snapshot that no longer fits the layer (or was never taken) is not written over it.
+    std::vector<float> current;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(getPointsFromPlug(m_offsetPlug, current));
+    if (current.size() != m_cachedPoints.size()) return MS::kFailure;
+    MStatus status;
+    MFloatArray array(static_cast<unsigned int>(m_cachedPoints.size()));
+    for (size_t i = 0; i < m_cachedPoints.size(); ++i) array[static_cast<unsigned int>(i)] = m_cachedPoints[i];
+    MFnFloatArrayData dataFn;
+    MObject data = dataFn.create(array, &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(m_offsetPlug.setValue(data));
+    if (!m_tweakPlug.isNull()) TV_CHECK_MSTATUS_AND_RETURN_IT(setTweaksOnPlug(m_tweakPlug, m_cachedTweaks));
+    return MS::kSuccess;
+}
+
 MStatus TvMeshInfo::getOffsetPoints(std::vector<float>& points)
 {
     TV_CHECK_MSTATUS_AND_RETURN_IT(getPointsFromPlug(m_offsetPlug, points));

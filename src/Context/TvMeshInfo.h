@@ -83,6 +83,8 @@ public:
     void setDirt(bool points, bool normals, bool all);
     void setColorDirt();
     MStatus applyEraseMask(const std::vector<float>& mask);
+    // Puts the layer's offsetPoints and tweaks back as an offset-points snapshot saw them.
+    MStatus restoreOffsetPoints();
     MStatus getOffsetPoints(std::vector<float>& points);
 
     MObject m_node;

@@ -25,6 +25,9 @@ public:
     // endDrawInXray, endDrawable): Maya draws nothing, and sets no state, outside a drawable.
     virtual MStatus drawFeedback(MHWRender::MUIDrawManager& drawManager, const MHWRender::MFrameContext& context);
 
+    // Puts the four settings back to their values at load.
+    static void resetSettings();
+
     // Screen radius of the brush in viewport pixels.
     static short m_radius2d;
     // Brush strength, 0 to 1.

@@ -106,6 +106,12 @@ protected:
         tovrik::Tool::m_intensity = 1.0f;
         tovrik::Tool::m_symmetry = false;
         ASSERT_TRUE(hosttest::loadPlugin());
+        buildScene(segments, size, scale);
+    }
+
+    // The grid, its deformer with one selected layer, the camera and a context for the deformer.
+    void buildScene(int segments, double size, const RigScale& scale = RigScale())
+    {
         const auto localSize = [size](double factor) { return factor == 0.0 ? size : size / std::fabs(factor); };
         ASSERT_TRUE(mel("polyPlane -w " + std::to_string(localSize(scale.x)) + " -h " +
                         std::to_string(localSize(scale.z)) + " -sx " + std::to_string(segments) + " -sy " +
@@ -129,6 +135,17 @@ protected:
     {
         m_settings.reset();
         HostTest::TearDown();
+    }
+
+    // Unloads and loads the plug-in the way Maya allows it, with none of its nodes in the scene:
+    // the rig goes first and is built again after the load, with a new context (not current).
+    void reloadPlugin(int segments, double size)
+    {
+        if (hostimpl::currentToolName() == m_context) ASSERT_TRUE(leave());
+        ASSERT_TRUE(mel("delete plane " + m_deformerName));
+        ASSERT_TRUE(mel("unloadPlugin tovrik"));
+        ASSERT_TRUE(hosttest::loadPlugin());
+        buildScene(segments, size);
     }
 
     // The persp camera straight above the origin, looking down -Y.

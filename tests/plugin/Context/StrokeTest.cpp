@@ -123,7 +123,7 @@ TEST_F(StrokeTest, StampsOffTheMeshLeaveTheSurfaceBrushesAlone)
 }
 
 // A stroke whose command cannot write the layer (its offsets changed length under the stroke)
-// reports the failure and makes no undo entry.
+// reports the failure once, with the command's own message, and makes no undo entry.
 TEST_F(StrokeTest, StrokeTheLayerCannotTakeIsNotJournalled)
 {
     const MPoint a = pixelOf(-0.5, 0, 0), b = pixelOf(0.5, 0, 0);
@@ -132,15 +132,17 @@ TEST_F(StrokeTest, StrokeTheLayerCannotTakeIsNotJournalled)
     Points longer = m_base;
     longer.insert(longer.end(), {0.0f, 0.0f, 0.0f});
     setOffsets(longer);
-    EXPECT_FALSE(release(short(b.x), short(b.y)));
+    hosttest::clearRecords();
+    EXPECT_TRUE(release(short(b.x), short(b.y)));
     EXPECT_EQ(journalled(), 0u);
-    const auto errors = hosttest::errors();
-    EXPECT_NE(std::find(errors.begin(), errors.end(), "Deltas size does not match offsets size."), errors.end());
+    EXPECT_EQ(hosttest::errors(), std::vector<std::string>{"Deltas size does not match offsets size."});
+    // (The deformer's own evaluation of the odd layer reports itself.)
+    for (const auto& r : hosttest::statusReports()) EXPECT_NE(r.file.rfind("Context/", 0), 0u) << r.file;
     EXPECT_EQ(offsets(), longer);
-    bool reported = false;
-    for (const auto& r : hosttest::statusReports())
-        reported = reported || r.file == "Context/Tools/SculptTool/SculptTool";
-    EXPECT_TRUE(reported);
+    // The stroke is over: the tool is released and a second release does nothing.
+    EXPECT_FALSE(context()->getActiveTool());
+    EXPECT_TRUE(release(short(b.x), short(b.y)));
+    EXPECT_EQ(hosttest::errors().size(), 1u);
     // Nothing to undo from this stroke.
     mel("undo");
     EXPECT_EQ(offsets(), longer);

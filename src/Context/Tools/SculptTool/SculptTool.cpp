@@ -116,6 +116,7 @@ std::shared_ptr<Brush> SculptTool::getBrush(bool shiftHeld)
 
 MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHWRender::MFrameContext&)
 {
+    m_strokeActive = false;
     m_brushes.clear();
     m_meshInfos.clear();
 
@@ -213,7 +214,21 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
         // The mask brush paints the level itself: its undo record needs the mask of the press.
         if (named && named->paintsMask() && !m_shiftHeld) info.cacheMask();
     }
+    m_strokeActive = true;
     return MS::kSuccess;
+}
+
+void SculptTool::cancelStroke()
+{
+    // An erase stroke has written into the layer at every drag event; without its release
+    // nothing could undo that, so the layer goes back to what the press saw.
+    if (m_strokeActive && m_eraseMode)
+        for (TvMeshInfo& info : m_meshInfos) info.restoreOffsetPoints();
+    m_strokeActive = false;
+    // The brushes and records point into the sculpt shapes, which the caller is about to delete.
+    m_brushes.clear();
+    m_meshInfos.clear();
+    m_brushFrames.clear();
 }
 
 std::vector<SculptTool::pixel> SculptTool::stampPositions(const Eigen::Vector2f& from, const Eigen::Vector2f& delta,
@@ -236,7 +251,7 @@ std::vector<SculptTool::pixel> SculptTool::stampPositions(const Eigen::Vector2f&
 
 MStatus SculptTool::doDrag(MEvent& event, MHWRender::MUIDrawManager& drawManager, const MHWRender::MFrameContext&)
 {
-    if (m_brushes.empty()) return MS::kSuccess;
+    if (!m_strokeActive || m_brushes.empty()) return MS::kSuccess;
 
     short x = 0;
     short y = 0;
@@ -359,7 +374,9 @@ bool SculptTool::makeStroke(float x, float y, float dragFactor)
 
 MStatus SculptTool::doRelease(MEvent&, MHWRender::MUIDrawManager&, const MHWRender::MFrameContext&)
 {
-    if (m_brushes.empty()) return MS::kSuccess;
+    if (!m_strokeActive || m_brushes.empty()) return MS::kSuccess;
+    // Whatever happens below, the stroke ends with this release.
+    m_strokeActive = false;
 
     std::vector<ContextToolCmd::CommandData> records;
     for (TvMeshInfo& info : m_meshInfos)
@@ -390,13 +407,11 @@ MStatus SculptTool::doRelease(MEvent&, MHWRender::MUIDrawManager&, const MHWRend
     if (!m_eraseMode)
     {
         // A stroke that could not be written to the layer is not journalled: its undo would
-        // take back what was never applied.
-        const MStatus redone = command->redoIt();
-        if (!redone)
+        // take back what was never applied. The command has said why; the release is done.
+        if (!command->redoIt())
         {
             command->cancel();
-            redone.pAPIerror(TV_SOURCE_FILE(), __LINE__);
-            return redone;
+            return MS::kSuccess;
         }
     }
     command->finalize();

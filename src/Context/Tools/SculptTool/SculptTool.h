@@ -52,6 +52,9 @@ public:
     MStatus doPtrMoved(MEvent& event, MHWRender::MUIDrawManager& drawManager,
                        const MHWRender::MFrameContext& frameContext) override;
 
+    // Ends the stroke in progress without a command (the tool is being left) and drops every
+    // brush and record of the last stroke.
+    void cancelStroke();
     // One stamp at a screen position; false ends the stamping of the current drag event.
     bool makeStroke(float x, float y, float dragFactor);
     // A new brush for the active name (smooth with Shift); empty when the name matches none.
@@ -80,6 +83,8 @@ public:
     std::vector<TvMeshInfo> m_meshInfos;
     bool m_eraseMode = false;
     std::vector<Eigen::Matrix4f> m_brushFrames;
+    // From a press that made the stroke's brushes to its release: drags and the release act only then.
+    bool m_strokeActive = false;
 };
 
 } // namespace tovrik
