@@ -1,6 +1,7 @@
 #pragma once
 // Small sculpt levels for the brush tests: unit-spaced grids in the z = 0 plane with their ray
 // index built, and a stamp record centred on a point.
+#include <cmath>
 #include <memory>
 
 #include "../Mesh/LevelFixtures.h"
@@ -44,6 +45,23 @@ inline Eigen::Vector3f point(const tovrik::Mesh& m, std::int32_t v)
 inline void setPoint(tovrik::Mesh& m, std::int32_t v, const Eigen::Vector3f& p)
 {
     tovrik::EigenUtils::asEigen(m.activePoints()).row(v) = p.transpose();
+}
+
+// A gently waved grid of 8 x 8 quads, so that every brush has detail to change against its
+// smoothed neighbours.
+inline std::shared_ptr<tovrik::Mesh> wavedGrid()
+{
+    auto mesh = grid(8);
+    for (std::int32_t v = 0; v < 81; ++v)
+    {
+        Eigen::Vector3f p = point(*mesh, v);
+        p.z() = 0.3f * std::sin(1.3f * p.x()) * std::cos(0.9f * p.y());
+        setPoint(*mesh, v, p);
+    }
+    mesh->m_pointsB = mesh->m_pointsA;
+    mesh->computeNormals();
+    mesh->rebuildAccel();
+    return mesh;
 }
 
 inline tovrik::SculptData stamp(const Eigen::Vector3f& center, float radius, float intensity = 1.0f,

@@ -39,21 +39,6 @@ bool allFinite(const std::vector<float>& values)
     return true;
 }
 
-// A gently waved grid, so that every brush has something to change.
-std::shared_ptr<Mesh> wavedGrid()
-{
-    auto mesh = brushfix::grid(8);
-    for (std::int32_t v = 0; v < 81; ++v)
-    {
-        Eigen::Vector3f p = point(*mesh, v);
-        p.z() = 0.3f * std::sin(1.3f * p.x()) * std::cos(0.9f * p.y());
-        brushfix::setPoint(*mesh, v, p);
-    }
-    mesh->m_pointsB = mesh->m_pointsA;
-    mesh->computeNormals();
-    mesh->rebuildAccel();
-    return mesh;
-}
 
 } // namespace
 
@@ -102,7 +87,7 @@ TEST_F(NonFiniteStamp, NoBrushWritesABadNumber)
         Brush::sReferencePointsArray.clear();
         VectorBrush::m_vectorMap.clear();
         VectorBrush::m_mapResolution = 0;
-        auto mesh = wavedGrid();
+        auto mesh = brushfix::wavedGrid();
         k.prepare(*mesh);
         const std::vector<float> before = mesh->activePoints();
 

@@ -22,21 +22,6 @@ namespace {
 
 using ReferenceBrushes = brushfix::BrushTest;
 
-// A gently waved 8 x 8 grid, so every vertex has some detail against its smoothed neighbours.
-std::shared_ptr<Mesh> wavedGrid()
-{
-    auto mesh = brushfix::grid(8);
-    for (std::int32_t v = 0; v < 81; ++v)
-    {
-        Eigen::Vector3f p = point(*mesh, v);
-        p.z() = 0.3f * std::sin(1.3f * p.x()) * std::cos(0.9f * p.y());
-        brushfix::setPoint(*mesh, v, p);
-    }
-    mesh->m_pointsB = mesh->m_pointsA;
-    mesh->computeNormals();
-    mesh->rebuildAccel();
-    return mesh;
-}
 
 // The clone stamp as first principles give it: both whole arrays smoothed over the stamp's vertices,
 // a frame pair for every triangle, the mean turn of the detail over each vertex's triangles.
@@ -113,7 +98,7 @@ TEST_F(ReferenceBrushes, MissingOrMismatchedReferencesWarnAndEndTheStamp)
 
 TEST_F(ReferenceBrushes, EachMeshUsesItsOwnReferenceEntry)
 {
-    auto first = wavedGrid(), second = wavedGrid();
+    auto first = brushfix::wavedGrid(), second = brushfix::wavedGrid();
     Brush::sReferencePointsArray = {first->activePoints()};
     CloneBrush a, b;
     SculptData s = stamp(Eigen::Vector3f(4, 4, 0), 2.5f);
@@ -131,7 +116,7 @@ TEST_F(ReferenceBrushes, EachMeshUsesItsOwnReferenceEntry)
 
 TEST_F(ReferenceBrushes, CloneFromTheSculptItselfChangesNothing)
 {
-    auto mesh = wavedGrid();
+    auto mesh = brushfix::wavedGrid();
     Brush::sReferencePointsArray = {mesh->activePoints()};
     CloneBrush brush;
     const SculptData s = stamp(Eigen::Vector3f(4, 4, 0), 3.0f);
@@ -143,7 +128,7 @@ TEST_F(ReferenceBrushes, CloneFromTheSculptItselfChangesNothing)
 
 TEST_F(ReferenceBrushes, CloneMatchesTheWholeMeshComputationAlsoAtTheBorder)
 {
-    auto mesh = wavedGrid();
+    auto mesh = brushfix::wavedGrid();
     std::vector<float> ref = mesh->activePoints();
     for (size_t i = 0; i < ref.size(); i += 3) ref[i + 2] += 0.2f * std::cos(2.1f * ref[i]) + 0.1f * ref[i + 1];
     Brush::sReferencePointsArray = {ref};
@@ -230,7 +215,7 @@ TEST_F(ReferenceBrushes, WrinkleAtRestOrWithoutSpringsMovesNothing)
     for (const bool springs : {true, false})
     {
         hosttest::clearRecords();
-        auto mesh = wavedGrid();
+        auto mesh = brushfix::wavedGrid();
         if (!springs) mesh->m_springs.clear();
         Brush::sReferencePointsArray = {mesh->activePoints()};
         const std::vector<float> before = mesh->activePoints();

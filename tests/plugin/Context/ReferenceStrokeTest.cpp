@@ -10,14 +10,6 @@ using namespace ctxtest;
 
 namespace {
 
-// The process-wide brush data start and end empty.
-void clearBrushData()
-{
-    tovrik::Brush::sReferencePointsArray.clear();
-    tovrik::VectorBrush::m_vectorMap.clear();
-    tovrik::VectorBrush::m_mapResolution = 0;
-}
-
 class ReferenceStrokeTest : public SculptRig
 {
 protected:

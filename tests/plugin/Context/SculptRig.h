@@ -20,6 +20,8 @@
 #include "../CorrectiveShape/CorrectiveShapeFixture.h"
 #include "SculptScene.h"
 #include "Context/Context.h"
+#include "Context/Tools/SculptTool/Brushes/Brush.h"
+#include "Context/Tools/SculptTool/Brushes/VectorBrush.h"
 #include "Context/Tools/SculptTool/SculptTool.h"
 #include "Context/Tools/Tool.h"
 #include "Context/TvMeshInfo.h"
@@ -69,6 +71,14 @@ struct SettingsGuard
     float radius3d;
     bool symmetry;
 };
+
+// The process-wide brush data start and end empty.
+inline void clearBrushData()
+{
+    tovrik::Brush::sReferencePointsArray.clear();
+    tovrik::VectorBrush::m_vectorMap.clear();
+    tovrik::VectorBrush::m_mapResolution = 0;
+}
 
 inline MStatus mel(const std::string& line)
 {

@@ -16,13 +16,6 @@ using namespace ctxtest;
 
 namespace {
 
-void clearBrushData()
-{
-    tovrik::Brush::sReferencePointsArray.clear();
-    tovrik::VectorBrush::m_vectorMap.clear();
-    tovrik::VectorBrush::m_mapResolution = 0;
-}
-
 Eigen::Vector3f vertex(const Points& p, size_t v) { return Eigen::Vector3f(p[3 * v], p[3 * v + 1], p[3 * v + 2]); }
 
 class TransformedRigTest : public SculptRig
