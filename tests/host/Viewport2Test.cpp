@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <maya/MHWGeometry.h>
@@ -44,6 +45,44 @@ TEST_F(Viewport2Test, VertexBufferUpdateGrowsWritesAtOffsetAndTruncates)
     EXPECT_FALSE(b.update(nullptr, 0, 1, false));
     EXPECT_EQ(hr::uploads("position"), 4);
     EXPECT_EQ(hr::uploads("normal"), 0);
+}
+
+// The frame driver re-reads a buffer only when its stamp moved: every way of changing the content
+// moves it (also writing through mapped memory), reading does not, and no two buffers share one.
+TEST_F(Viewport2Test, BufferStampsMoveWithEveryChangeOfContentOnly)
+{
+    MVertexBuffer vb(MVertexBufferDescriptor("", MGeometry::kPosition, MGeometry::kFloat, 3));
+    MIndexBuffer ib(MGeometry::kUnsignedInt32);
+    EXPECT_NE(vb.hostStamp(), ib.hostStamp());
+    const float p[3] = {1, 2, 3};
+    const unsigned int t[3] = {0, 0, 0};
+    void* staged = nullptr;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+        bool changes;
+    };
+    const std::vector<Step> steps = {
+        {"vertex update", [&] { vb.update(p, 0, 1, false); }, true},
+        {"vertex read", [&] { (void)vb.hostData(); (void)vb.vertexCount(); }, false},
+        {"vertex acquire", [&] { staged = vb.acquire(1, false); }, false},
+        {"vertex commit", [&] { vb.commit(staged); }, true},
+        {"vertex map and unmap", [&] { static_cast<float*>(vb.map())[0] = 5; vb.unmap(); }, true},
+        {"vertex unload", [&] { vb.unload(); }, true},
+        {"index update", [&] { ib.update(t, 0, 3, false); }, true},
+        {"index acquire and commit", [&] { ib.commit(ib.acquire(3, true)); }, true},
+        {"index read", [&] { (void)ib.hostIndices(); }, false},
+        {"index map and unmap", [&] { ib.map(); ib.unmap(); }, true},
+        {"index unload", [&] { ib.unload(); }, true},
+    };
+    for (const Step& s : steps)
+    {
+        const unsigned long long v = vb.hostStamp(), i = ib.hostStamp();
+        s.run();
+        const bool moved = vb.hostStamp() != v || ib.hostStamp() != i;
+        EXPECT_EQ(moved, s.changes) << s.what;
+    }
 }
 
 TEST_F(Viewport2Test, AcquireCommitUploadsAndZeroSizeGivesNoMemory)

@@ -2,6 +2,7 @@
 #include <maya/MShaderManager.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "core/HostState.h"
@@ -148,6 +149,12 @@ MAYA_NAMESPACE_CLOSE
 namespace hostimpl {
 namespace render {
 
+unsigned long long BufferStore::nextStamp()
+{
+    static std::atomic<unsigned long long> counter{0};
+    return ++counter;
+}
+
 void* BufferStore::acquire(unsigned int n, unsigned int elementSize, bool writeOnly)
 {
     if (n == 0 || elementSize == 0 || mapped) return nullptr;
@@ -164,6 +171,7 @@ bool BufferStore::commit(void* buffer, unsigned int elementSize)
     staging.clear();
     count = static_cast<unsigned int>(data.size() / elementSize);
     acquired = false;
+    stamp = nextStamp();
     return true;
 }
 
@@ -178,6 +186,7 @@ MStatus BufferStore::update(const void* buffer, unsigned int destOffset, unsigne
         count = static_cast<unsigned int>(end);
     }
     if (n) std::memcpy(data.data() + static_cast<size_t>(destOffset) * elementSize, buffer, static_cast<size_t>(n) * elementSize);
+    stamp = nextStamp();
     return MS::kSuccess;
 }
 
@@ -192,6 +201,7 @@ void BufferStore::unload()
 {
     data.clear();
     count = 0;
+    stamp = nextStamp();
 }
 
 } // namespace render
@@ -242,7 +252,13 @@ MStatus MVertexBuffer::update(const void* buffer, unsigned int destOffset, unsig
 }
 
 void* MVertexBuffer::map() { return m_store->map(); }
-void MVertexBuffer::unmap() { m_store->mapped = false; }
+void MVertexBuffer::unmap()
+{
+    // What was written through the mapped memory counts as a change.
+    if (m_store->mapped) m_store->stamp = hostimpl::render::BufferStore::nextStamp();
+    m_store->mapped = false;
+}
+unsigned long long MVertexBuffer::hostStamp() const { return m_store->stamp; }
 void MVertexBuffer::unload() { m_store->unload(); }
 
 // ---------------------------------------------------------------------------------------------
@@ -316,7 +332,12 @@ MStatus MIndexBuffer::update(const void* buffer, unsigned int destOffset, unsign
 }
 
 void* MIndexBuffer::map() { return m_store->map(); }
-void MIndexBuffer::unmap() { m_store->mapped = false; }
+void MIndexBuffer::unmap()
+{
+    if (m_store->mapped) m_store->stamp = hostimpl::render::BufferStore::nextStamp();
+    m_store->mapped = false;
+}
+unsigned long long MIndexBuffer::hostStamp() const { return m_store->stamp; }
 void MIndexBuffer::unload() { m_store->unload(); }
 
 std::vector<unsigned int> MIndexBuffer::hostIndices() const

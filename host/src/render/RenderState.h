@@ -43,6 +43,10 @@ struct BufferStore
     unsigned int count = 0;
     bool acquired = false;
     bool mapped = false;
+    // Taken from one process-wide counter at each change (commit, update, unmap, unload).
+    unsigned long long stamp = nextStamp();
+
+    static unsigned long long nextStamp();
 
     // Zero elements give no memory to write into, as with the real buffers.
     void* acquire(unsigned int n, unsigned int elementSize, bool writeOnly);
