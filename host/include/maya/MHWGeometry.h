@@ -215,6 +215,8 @@ public:
 
     // Host side: the committed indices, widened to 32 bits.
     std::vector<unsigned int> hostIndices() const;
+    // Host side: the committed indices as stored, in the buffer's data type.
+    const std::vector<unsigned char>& hostData() const;
     // Host side: as MVertexBuffer::hostStamp.
     unsigned long long hostStamp() const;
 

@@ -12,6 +12,7 @@
 #include <maya/MShaderManager.h>
 #include <maya/MViewport2Renderer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -78,13 +79,34 @@ bool drawnIn(MGeometry::DrawMode itemMode, DisplayMode mode)
     return false;
 }
 
-std::vector<float> floatsOf(const MHWRender::MVertexBuffer& b)
+// What the frame keeps of a buffer's bytes: the previous copy when it holds the same values; else
+// the previous copy refilled when nothing else reads it and, with refill false, never (it may be
+// shared by other items); else a new copy.
+template <class T>
+std::shared_ptr<std::vector<T>> keptCopy(std::shared_ptr<std::vector<T>> previous, const std::vector<unsigned char>& bytes,
+                                         bool refill = true)
 {
-    const auto& d = b.hostData();
-    if (b.descriptor().dataType() != MGeometry::kFloat) return {};
-    std::vector<float> r(d.size() / sizeof(float));
-    if (!r.empty()) std::memcpy(r.data(), d.data(), r.size() * sizeof(float));
-    return r;
+    const size_t n = bytes.size() / sizeof(T);
+    if (previous && previous->size() == n && (n == 0 || std::memcmp(previous->data(), bytes.data(), n * sizeof(T)) == 0))
+        return previous;
+    if (refill && previous && previous.use_count() == 1)
+    {
+        previous->resize(n);
+        if (n) std::memcpy(previous->data(), bytes.data(), n * sizeof(T));
+        return previous;
+    }
+    // One copy, without first clearing the result.
+    auto fresh = std::make_shared<std::vector<T>>();
+    fresh->reserve(n);
+    for (size_t done = 0; done < n;)
+    {
+        T chunk[1024];
+        const size_t k = std::min<size_t>(1024, n - done);
+        std::memcpy(chunk, bytes.data() + sizeof(T) * done, sizeof(T) * k);
+        fresh->insert(fresh->end(), chunk, chunk + k);
+        done += k;
+    }
+    return fresh;
 }
 
 MRenderItem* makeMaterialItem(const MDagPath& path)
@@ -144,9 +166,9 @@ void updateOverride(ShapeDrawState& st, const MDagPath& path)
     ov.populateGeometry(req, *st.items, geometry);
     ov.cleanUp();
 
-    // Keep what was handed over, as the GPU would; a buffer whose content did not change since
-    // the last hand-over is not read again.
-    std::map<int, std::shared_ptr<const std::vector<float>>> streams;
+    // Keep what was handed over, as the GPU would. A buffer whose stamp did not move is not read
+    // again; one whose content is what was kept (a rebuilt buffer of the same data) keeps it.
+    std::map<int, std::shared_ptr<std::vector<float>>> streams;
     std::map<int, unsigned long long> streamStamps;
     for (int i = 0; i < geometry.vertexBufferCount(); ++i)
         if (const MHWRender::MVertexBuffer* vb = geometry.vertexBuffer(i))
@@ -155,32 +177,47 @@ void updateOverride(ShapeDrawState& st, const MDagPath& path)
             const unsigned long long stamp = vb->hostStamp();
             auto kept = st.streams.find(semantic);
             auto keptStamp = st.streamStamps.find(semantic);
-            if (kept != st.streams.end() && keptStamp != st.streamStamps.end() && keptStamp->second == stamp)
-                streams[semantic] = kept->second;
+            std::shared_ptr<std::vector<float>> previous = kept != st.streams.end() ? kept->second : nullptr;
+            if (kept != st.streams.end()) st.streams.erase(kept);  // the previous copy, if still read, is shared
+            if (previous && keptStamp != st.streamStamps.end() && keptStamp->second == stamp)
+                streams[semantic] = std::move(previous);
+            else if (vb->descriptor().dataType() != MGeometry::kFloat)
+                streams[semantic] = std::make_shared<std::vector<float>>();
             else
-                streams[semantic] = std::make_shared<const std::vector<float>>(floatsOf(*vb));
+                streams[semantic] = keptCopy(std::move(previous), vb->hostData());
             streamStamps[semantic] = stamp;
         }
     st.streams.swap(streams);
     st.streamStamps.swap(streamStamps);
-    std::map<std::string, std::shared_ptr<const std::vector<unsigned int>>> itemIndices;
-    std::map<unsigned long long, std::shared_ptr<const std::vector<unsigned int>>> indicesByStamp;
+    // Items of one index buffer share one copy.
+    std::map<std::string, std::shared_ptr<std::vector<unsigned int>>> itemIndices;
+    std::map<unsigned long long, std::shared_ptr<std::vector<unsigned int>>> byStamp;
     for (int i = 0; i < st.items->length(); ++i)
     {
         const MRenderItem* item = st.items->itemAt(i);
         const MHWRender::MIndexBuffer* ib = item->hostImpl().indexBuffer;
         if (!ib) continue;
-        auto& shared = indicesByStamp[ib->hostStamp()];
+        auto& shared = byStamp[ib->hostStamp()];
         if (!shared)
         {
             auto kept = st.indicesByStamp.find(ib->hostStamp());
-            shared = kept != st.indicesByStamp.end() ? kept->second
-                                                     : std::make_shared<const std::vector<unsigned int>>(ib->hostIndices());
+            auto previous = st.itemIndices.find(item->hostImpl().name);
+            if (kept != st.indicesByStamp.end())
+                shared = kept->second;
+            else if (ib->dataType() == MGeometry::kUnsignedInt32 || ib->dataType() == MGeometry::kInt32)
+                shared = keptCopy(previous != st.itemIndices.end() ? previous->second : nullptr, ib->hostData(), false);
+            else
+            {
+                auto widened = std::make_shared<std::vector<unsigned int>>(ib->hostIndices());
+                shared = previous != st.itemIndices.end() && previous->second && *previous->second == *widened
+                             ? previous->second
+                             : widened;
+            }
         }
         itemIndices[item->hostImpl().name] = shared;
     }
     st.itemIndices.swap(itemIndices);
-    st.indicesByStamp.swap(indicesByStamp);
+    st.indicesByStamp.swap(byStamp);
     st.populated = true;
     ++st.updates;
 }

@@ -338,11 +338,29 @@ void MIndexBuffer::unmap()
     m_store->mapped = false;
 }
 unsigned long long MIndexBuffer::hostStamp() const { return m_store->stamp; }
+const std::vector<unsigned char>& MIndexBuffer::hostData() const { return m_store->data; }
 void MIndexBuffer::unload() { m_store->unload(); }
 
 std::vector<unsigned int> MIndexBuffer::hostIndices() const
 {
     const std::vector<unsigned char>& data = m_store->data;
+    if (m_type == MGeometry::kUnsignedInt32 || m_type == MGeometry::kInt32)
+    {
+        // Already 32 bits wide: one copy, without first clearing the result.
+        const size_t n = std::min<size_t>(m_store->count, data.size() / 4);
+        std::vector<unsigned int> r;
+        r.reserve(n);
+        const unsigned char* p = data.data();
+        for (size_t done = 0; done < n;)
+        {
+            unsigned int chunk[1024];
+            const size_t k = std::min<size_t>(1024, n - done);
+            std::memcpy(chunk, p + 4 * done, 4 * k);
+            r.insert(r.end(), chunk, chunk + k);
+            done += k;
+        }
+        return r;
+    }
     std::vector<unsigned int> r(m_store->count);
     for (unsigned int i = 0; i < m_store->count; ++i)
     {

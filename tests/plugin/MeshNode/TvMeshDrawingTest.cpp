@@ -111,15 +111,22 @@ TEST_F(TvMeshDrawingTest, AFrameTakesOnlyTheBuffersThatChanged)
     EXPECT_EQ(s.streams.at(MGeometry::kColor), keptColors);
     EXPECT_EQ(s.itemIndices.at("tvFreezeOverlay"), keptTriangles);
 
-    // A topology rebuild makes new buffers: everything is taken again.
-    l->setVisibility(std::vector<bool>(9, true));
+    // A topology rebuild makes new buffers: what they hold anew is taken again, what they hold
+    // as before stays as it was kept.
+    std::vector<bool> visibility(9, true);
+    visibility[0] = false;
+    l->setVisibility(visibility);
     node->m_topologyDirty = true;
     MHWRender::MRenderer::setGeometryDrawDirty(m_tvMesh, true);
     frame();
-    EXPECT_NE(s.streams.at(MGeometry::kNormal), keptNormals);
+    EXPECT_EQ(s.updates, 3);
     EXPECT_NE(s.itemIndices.at("tvFreezeOverlay"), keptTriangles);
     EXPECT_EQ(s.indicesOf("tvFreezeOverlay"), l->m_triangles);
+    EXPECT_EQ(s.indicesOf("StandardShadedItem"), l->m_triangles);
+    EXPECT_EQ(s.indicesOf("tvWireframeItem"), l->m_wireframeIndices);
+    EXPECT_EQ(s.streams.at(MGeometry::kNormal), keptNormals);
     EXPECT_EQ(s.stream(MGeometry::kNormal), l->m_normals);
+    EXPECT_EQ(s.stream(MGeometry::kPosition), l->activePoints());
 }
 
 TEST_F(TvMeshDrawingTest, HidingFacesShrinksTheTriangleBufferDownToNothing)
