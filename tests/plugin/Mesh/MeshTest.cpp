@@ -349,3 +349,30 @@ TEST_F(MeshTest, UncalledHelpers)
     EXPECT_EQ(mesh->setNormals(std::vector<float>(12, 2.0f)), MS::kSuccess);
     EXPECT_EQ(mesh->m_normals, std::vector<float>(12, 2.0f));
 }
+
+// The polygon and per-vertex triangle tables, kept flat, hold what the Part's walk gives: each
+// polygon's corners, and per vertex its triangles in triangle order, also after a visibility
+// change shrinks them.
+TEST_F(MeshTest, FlatTablesHoldThePolygonAndTriangleLists)
+{
+    for (const polyfix::PolyMesh& m : {polyfix::cube(), polyfix::grid(3, 2)})
+    {
+        auto mesh = makeMesh(m);
+        EXPECT_EQ(mesh->m_faces, m.faces());
+        for (const bool hideOne : {false, true})
+        {
+            std::vector<bool> visible(m.numVertices(), true);
+            if (hideOne) visible[1] = false;
+            mesh->setVisibility(visible);
+            Lists expected(m.numVertices());
+            for (unsigned t = 0; 3 * t < mesh->m_triangles.size(); ++t)
+                for (int c = 0; c < 3; ++c) expected[mesh->m_triangles[3 * t + c]].push_back(t);
+            EXPECT_EQ(mesh->m_vertexTriangles, expected) << hideOne;
+            EXPECT_EQ(mesh->m_vertexTriangles.totalSize(), mesh->m_triangles.size());
+        }
+        // Springs read as lists per vertex, each partner a vertex.
+        ASSERT_EQ(mesh->m_springs.size(), m.numVertices());
+        for (const auto springs : mesh->m_springs)
+            for (const unsigned w : springs) EXPECT_LT(w, m.numVertices());
+    }
+}
