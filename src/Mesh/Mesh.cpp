@@ -11,6 +11,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
+#include <tbb/parallel_reduce.h>
 #include <tbb/task_group.h>
 
 #include "Utils/EigenUtils.h"
@@ -480,9 +481,13 @@ MStatus Mesh::setPoints(const std::vector<float>& points)
         MGlobal::displayInfo("Error: Input points vector is smaller than internal vectors m_pointsA or m_pointsB");
         return MS::kFailure;
     }
-    const auto end = points.begin() + static_cast<std::ptrdiff_t>(m_pointsA.size());
-    std::copy(points.begin(), end, m_pointsA.begin());
-    std::copy(points.begin(), end, m_pointsB.begin());
+    // Every input change lands here for the whole level: the copies go in blocks.
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, m_pointsA.size(), 1 << 16), [&](const tbb::blocked_range<size_t>& r) {
+        const auto from = points.begin() + static_cast<std::ptrdiff_t>(r.begin());
+        const auto to = points.begin() + static_cast<std::ptrdiff_t>(r.end());
+        std::copy(from, to, m_pointsA.begin() + static_cast<std::ptrdiff_t>(r.begin()));
+        std::copy(from, to, m_pointsB.begin() + static_cast<std::ptrdiff_t>(r.begin()));
+    });
     return MS::kSuccess;
 }
 
@@ -494,12 +499,23 @@ MBoundingBox Mesh::getBoundingBox() const
     Eigen::RowVector3f lo(big, big, big);
     Eigen::RowVector3f hi(-big, -big, -big);
     const Eigen::Index rows = std::min<Eigen::Index>(pts.rows(), static_cast<Eigen::Index>(m_visibility.size()));
-    for (Eigen::Index i = 0; i < rows; ++i)
-    {
-        if (!m_visibility[static_cast<size_t>(i)]) continue;
-        lo = lo.cwiseMin(pts.row(i));
-        hi = hi.cwiseMax(pts.row(i));
-    }
+    // Every frame asks for the box. Minimum and maximum are exact in any order, so blocks of
+    // vertices go in parallel with the same result.
+    using Box = std::pair<Eigen::RowVector3f, Eigen::RowVector3f>;
+    const Box box = tbb::parallel_deterministic_reduce(
+        tbb::blocked_range<Eigen::Index>(0, rows, 16384), Box(lo, hi),
+        [&](const tbb::blocked_range<Eigen::Index>& r, Box b) {
+            for (Eigen::Index i = r.begin(); i < r.end(); ++i)
+            {
+                if (!m_visibility[static_cast<size_t>(i)]) continue;
+                b.first = b.first.cwiseMin(pts.row(i));
+                b.second = b.second.cwiseMax(pts.row(i));
+            }
+            return b;
+        },
+        [](const Box& a, const Box& b) { return Box(a.first.cwiseMin(b.first), a.second.cwiseMax(b.second)); });
+    lo = box.first;
+    hi = box.second;
     if (lo.x() == big) return MBoundingBox();
     return MBoundingBox(MPoint(lo.x(), lo.y(), lo.z()), MPoint(hi.x(), hi.y(), hi.z()));
 }

@@ -1,6 +1,7 @@
 // The stand-in Viewport 2.0: buffers, render items, stock shaders, the rasteriser and PNG output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -252,4 +253,47 @@ TEST_F(Viewport2Test, PngRoundTripAndFramingSeesTheBox)
     std::remove(path.c_str());
     EXPECT_FALSE(hr::writePng("/nonexistent-dir/x.png", rz.image(), &err));
     EXPECT_FALSE(err.empty());
+}
+
+// Large buffers reuse freed storage and copy and compare in blocks on several threads: a new
+// buffer holds exactly what it was given (nothing of the freed one), a write-only acquire still
+// hands out cleared memory, and a difference in any block is seen, as on one thread.
+TEST_F(Viewport2Test, LargeBuffersReuseStorageAndHoldOnlyTheirOwnData)
+{
+    const size_t n = 3 * 1024 * 1024;  // 12 MB of floats
+    std::vector<float> first(n), second(n / 2);
+    for (size_t i = 0; i < n; ++i) first[i] = float(i % 977);
+    for (size_t i = 0; i < second.size(); ++i) second[i] = -float(i % 631);
+    {
+        MVertexBuffer old(MVertexBufferDescriptor("", MGeometry::kPosition, MGeometry::kFloat, 1));
+        ASSERT_TRUE(old.update(first.data(), 0, unsigned(n), false));
+        EXPECT_EQ(floatsOf(old), first);
+    }
+    MVertexBuffer reused(MVertexBufferDescriptor("", MGeometry::kPosition, MGeometry::kFloat, 1));
+    ASSERT_TRUE(reused.update(second.data(), 0, unsigned(second.size()), false));
+    EXPECT_EQ(floatsOf(reused), second);
+    {
+        MIndexBuffer old(MGeometry::kUnsignedInt32);
+        std::vector<unsigned int> ones(n, 1u);
+        ASSERT_TRUE(old.update(ones.data(), 0, unsigned(n), false));
+    }
+    MIndexBuffer ib(MGeometry::kUnsignedInt32);
+    auto* p = static_cast<unsigned int*>(ib.acquire(unsigned(n / 2), true));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::count(p, p + n / 2, 0u), std::ptrdiff_t(n / 2));
+    ib.commit(p);
+
+    std::vector<unsigned char> a(5 * (1u << 20) + 3, 7), b = a;
+    EXPECT_TRUE(hr::equalBytes(a.data(), b.data(), a.size()));
+    for (const size_t at : {size_t(0), size_t(1u << 20) + 5, a.size() - 1})
+    {
+        b[at] = 8;
+        EXPECT_FALSE(hr::equalBytes(a.data(), b.data(), a.size())) << at;
+        b[at] = 7;
+    }
+    std::vector<unsigned char> c(a.size(), 0);
+    hr::copyBytes(c.data(), a.data(), a.size());
+    EXPECT_EQ(c, a);
+    hr::zeroBytes(c.data(), c.size());
+    EXPECT_EQ(std::count(c.begin(), c.end(), 0), std::ptrdiff_t(c.size()));
 }

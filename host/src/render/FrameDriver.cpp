@@ -87,25 +87,15 @@ std::shared_ptr<std::vector<T>> keptCopy(std::shared_ptr<std::vector<T>> previou
                                          bool refill = true)
 {
     const size_t n = bytes.size() / sizeof(T);
-    if (previous && previous->size() == n && (n == 0 || std::memcmp(previous->data(), bytes.data(), n * sizeof(T)) == 0))
-        return previous;
+    if (previous && previous->size() == n && equalBytes(previous->data(), bytes.data(), n * sizeof(T))) return previous;
     if (refill && previous && previous.use_count() == 1)
     {
         previous->resize(n);
-        if (n) std::memcpy(previous->data(), bytes.data(), n * sizeof(T));
+        copyBytes(previous->data(), bytes.data(), n * sizeof(T));
         return previous;
     }
-    // One copy, without first clearing the result.
-    auto fresh = std::make_shared<std::vector<T>>();
-    fresh->reserve(n);
-    for (size_t done = 0; done < n;)
-    {
-        T chunk[1024];
-        const size_t k = std::min<size_t>(1024, n - done);
-        std::memcpy(chunk, bytes.data() + sizeof(T) * done, sizeof(T) * k);
-        fresh->insert(fresh->end(), chunk, chunk + k);
-        done += k;
-    }
+    auto fresh = std::make_shared<std::vector<T>>(n);
+    copyBytes(fresh->data(), bytes.data(), n * sizeof(T));
     return fresh;
 }
 
