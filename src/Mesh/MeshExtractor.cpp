@@ -27,7 +27,9 @@ void appendList(ListTable& lists, const MIntArray& values)
 {
     std::vector<unsigned int>& all = lists.values();
     if (lists.starts().empty()) lists.starts().push_back(static_cast<unsigned int>(all.size()));
-    for (unsigned int i = 0; i < values.length(); ++i) all.push_back(static_cast<unsigned int>(values[i]));
+    const size_t at = all.size();
+    all.resize(at + values.length());
+    for (unsigned int i = 0; i < values.length(); ++i) all[at + i] = static_cast<unsigned int>(values[i]);
     lists.starts().push_back(static_cast<unsigned int>(all.size()));
 }
 
@@ -69,7 +71,9 @@ MStatus extractInto(MObject& mesh, std::vector<float>& points, std::vector<unsig
         fnMesh.getPolygonVertices(p, polygon);
         const unsigned int corners = polygon.length();
         faceCounts.push_back(corners);
-        for (unsigned int i = 0; i < corners; ++i) faceConnects.push_back(static_cast<unsigned int>(polygon[i]));
+        const size_t at = faceConnects.size();
+        faceConnects.resize(at + corners);
+        for (unsigned int i = 0; i < corners; ++i) faceConnects[at + i] = static_cast<unsigned int>(polygon[i]);
     }
 
     MItMeshVertex itVertex(mesh, &status);
