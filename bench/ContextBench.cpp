@@ -7,10 +7,13 @@
 #include <maya/M3dView.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MViewport2Renderer.h>
+#include <maya/MFloatArray.h>
+#include <maya/MFnFloatArrayData.h>
 #include <maya/MGlobal.h>
 #include <maya/MPlug.h>
 #include <maya/MStringArray.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -67,6 +70,11 @@ struct Rig
         return dynamic_cast<Context*>(rec->context.get())->getMeshSwitching().m_tvMeshes[0];
     }
     MeshNode* node() const { return dynamic_cast<MeshNode*>(MFnDependencyNode(shape()).userNode()); }
+    MPlug offsetPlug() const
+    {
+        auto* rec = hostimpl::findContext(context);
+        return dynamic_cast<Context*>(rec->context.get())->getMeshSwitching().m_offsetPlugs[0];
+    }
     Mesh& level() const { return *node()->m_multiMesh->getCurrentLevel(); }
     // A camera height at which the brush of 100 pixels covers `radius` world units.
     void fitRadius(double height, float radius)
@@ -246,3 +254,67 @@ static void BM_SculptRelease(benchmark::State& state)
     state.counters["touched"] = double(touched);
 }
 BENCHMARK(BM_SculptRelease)->Args({707, 1})->Args({707, 4})->Args({500, 1})->Args({250, 1})->Unit(benchmark::kMillisecond);
+
+// The floor of a release: the stroke's touched deltas added into the layer's offsets (a sparse
+// add into the array the plug holds, set back) and the one deformer evaluation that this layer
+// edit brings, pulled through the deformer's output. The same rig and about as many vertices as
+// BM_SculptRelease/707/1 touches; the sign alternates so the layer comes back.
+static void BM_Floor_ReleaseLayerAddAndEvaluate(benchmark::State& state)
+{
+    Rig& rig = bigRig();
+    hosttest::mousePress(324, 300);
+    hosttest::mouseDrag(476, 300);
+    std::vector<unsigned> touched(rig.level().m_changedVertices.begin(), rig.level().m_changedVertices.end());
+    hosttest::mouseRelease(476, 300);
+    MGlobal::executeCommand("undo", false, false);
+    std::sort(touched.begin(), touched.end());
+    MPlug offsets = rig.offsetPlug();
+    MPlug output = MFnDependencyNode(offsets.node()).findPlug("outputGeometry", false).elementByLogicalIndex(0);
+    float sign = 1.0f;
+    for (auto _ : state)
+    {
+        MObject data;
+        offsets.getValue(data);
+        MFnFloatArrayData fn(data);
+        MFloatArray a = fn.array();
+        for (const unsigned v : touched) a[3 * v + 1] += sign * 0.01f;
+        MFnFloatArrayData created;
+        offsets.setValue(created.create(a));
+        MObject geometry = output.asMObject();
+        benchmark::DoNotOptimize(geometry);
+        sign = -sign;
+    }
+    state.counters["touched"] = double(touched.size());
+}
+BENCHMARK(BM_Floor_ReleaseLayerAddAndEvaluate)->Unit(benchmark::kMillisecond);
+
+// Undo and redo of a one-event stroke, each with the refresh it makes.
+static void BM_SculptUndoRedo(benchmark::State& state)
+{
+    Rig& rig = bigRig();
+    hosttest::mousePress(324, 300);
+    hosttest::mouseDrag(476, 300);
+    const size_t touched = rig.level().m_changedVertices.size();
+    hosttest::mouseRelease(476, 300);
+    const bool undo = state.range(0) == 0;
+    for (auto _ : state)
+    {
+        if (!undo)
+        {
+            state.PauseTiming();
+            MGlobal::executeCommand("undo", false, false);
+            state.ResumeTiming();
+            MGlobal::executeCommand("redo", false, false);
+        }
+        else
+        {
+            MGlobal::executeCommand("undo", false, false);
+            state.PauseTiming();
+            MGlobal::executeCommand("redo", false, false);
+            state.ResumeTiming();
+        }
+    }
+    MGlobal::executeCommand("undo", false, false);
+    state.counters["touched"] = double(touched);
+}
+BENCHMARK(BM_SculptUndoRedo)->ArgName("redo")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -249,14 +249,15 @@ static void BM_SculptLevelBuild(benchmark::State& state)
 {
     const auto data = hostPlane(static_cast<int>(state.range(0)));
     MObject meshObject(data);
-    double destroySeconds = 0;
+    double destroySeconds = 0, extractSeconds = 0;
     for (auto _ : state)
     {
         const auto t0 = std::chrono::steady_clock::now();
         std::vector<float> points;
         std::vector<unsigned int> connects, counts, triangles;
-        std::vector<std::vector<unsigned int>> rings, faces;
+        ListTable rings, faces;
         MeshExtractor::extract(meshObject, points, connects, counts, triangles, rings, faces);
+        extractSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         auto level = std::make_shared<Mesh>(std::move(points), std::move(connects), std::move(counts), std::move(rings),
                                             std::move(faces));
         const auto t1 = std::chrono::steady_clock::now();
@@ -267,6 +268,7 @@ static void BM_SculptLevelBuild(benchmark::State& state)
     }
     state.counters["vertices"] = double(data->geometry->points.size());
     state.counters["destroy ms"] = 1e3 * destroySeconds / double(state.iterations());
+    state.counters["extract ms"] = 1e3 * extractSeconds / double(state.iterations());
 }
 BENCHMARK(BM_SculptLevelBuild)->Apply(levelSides)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,9 @@
 #include <maya/MFnFloatArrayData.h>
 #include <maya/MGlobal.h>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "Utils/Status.h"
 
 namespace tovrik {
@@ -63,7 +66,11 @@ MStatus ContextToolCmd::applyDeltas(bool add)
         CommandData& record = m_commandData[r];
         MFloatArray& offset = offsets[r];
         const float sign = add ? 1.0f : -1.0f;
-        for (unsigned int i = 0; i < offset.length(); ++i) offset[i] += sign * record.deltas[i];
+        // The whole layer at every stroke, undo and redo: in blocks, each element on its own.
+        tbb::parallel_for(tbb::blocked_range<unsigned int>(0, offset.length(), 1u << 16),
+                          [&](const tbb::blocked_range<unsigned int>& r) {
+                              for (unsigned int i = r.begin(); i < r.end(); ++i) offset[i] += sign * record.deltas[i];
+                          });
 
         MStatus status;
         MFnFloatArrayData dataFn;

@@ -12,6 +12,9 @@
 
 #include <cmath>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "MeshNode/MeshNode.h"
 #include "Utils/EigenUtils.h"
 #include "Utils/Status.h"
@@ -161,7 +164,10 @@ MStatus TvMeshInfo::getSculptDeltas(std::vector<float>& deltas)
     const std::vector<float>& current = *points;
     if (current.size() != m_cachedPoints.size()) return MS::kFailure;
     deltas.resize(current.size());
-    for (size_t i = 0; i < current.size(); ++i) deltas[i] = current[i] - m_cachedPoints[i];
+    // The whole level at every release: in blocks, each element on its own.
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, current.size(), 1 << 16), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i) deltas[i] = current[i] - m_cachedPoints[i];
+    });
     return MS::kSuccess;
 }
 

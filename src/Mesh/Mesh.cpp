@@ -11,6 +11,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
+#include <tbb/parallel_reduce.h>
 #include <tbb/task_group.h>
 
 #include "Utils/EigenUtils.h"
@@ -95,6 +96,13 @@ Mesh::Mesh(const std::vector<float>& points, const std::vector<unsigned int>& fa
 
 Mesh::Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects, std::vector<unsigned int>&& faceCounts,
            std::vector<std::vector<unsigned int>>&& vertexNeighbors, std::vector<std::vector<unsigned int>>&& vertexFaces)
+    : Mesh(std::move(points), std::move(faceConnects), std::move(faceCounts), ListTable(vertexNeighbors),
+           ListTable(vertexFaces))
+{
+}
+
+Mesh::Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects, std::vector<unsigned int>&& faceCounts,
+           ListTable&& vertexNeighbors, ListTable&& vertexFaces)
     : m_usePointsB(false)
 {
     if (points.empty() || faceConnects.empty() || faceCounts.empty() || points.size() % 3 != 0)
@@ -108,8 +116,7 @@ Mesh::Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects
     // points, rings and vertex-face lists with these numbers.
     bool wellFormed = vertexNeighbors.size() == n && vertexFaces.size() == n;
     for (size_t i = 0; wellFormed && i < faceConnects.size(); ++i) wellFormed = faceConnects[i] < n;
-    // Polygon starts first: the lists are made once checked, each allocated once. (Filling them
-    // on several threads gained nothing: the threads' heaps grow a page at a time.)
+    // Polygon starts first: the polygon table is made once they are checked.
     std::vector<size_t> faceStart;
     if (wellFormed)
     {
@@ -132,10 +139,8 @@ Mesh::Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects
         MGlobal::displayError("Mesh: malformed face data when building m_faces");
         return;
     }
-    m_faces.resize(faceCounts.size());
-    for (size_t j = 0; j < m_faces.size(); ++j)
-        m_faces[j].assign(faceConnects.begin() + static_cast<std::ptrdiff_t>(faceStart[j]),
-                          faceConnects.begin() + static_cast<std::ptrdiff_t>(faceStart[j + 1]));
+    m_faces.starts().assign(faceStart.begin(), faceStart.end());
+    m_faces.values().assign(faceConnects.begin(), faceConnects.begin() + static_cast<std::ptrdiff_t>(faceStart.back()));
 
     m_faceConnects = std::move(faceConnects);
     m_faceCounts = std::move(faceCounts);
@@ -175,7 +180,7 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
     m_triangles.reserve(3 * m_faceConnects.size());
 
     unsigned int triangulated = 0;
-    for (const auto& face : m_faces)
+    for (const ListTable::List face : m_faces)
     {
         bool visible = true;
         for (const unsigned int v : face)
@@ -203,24 +208,23 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
         }
     }
 
-    // Each list is sized once from a count (and keeps its storage when the visibility changes).
+    // The per-vertex lists from a count per vertex, each triangle placed in triangle order; they
+    // and the wireframe read the same tables and write apart.
     const unsigned int numTriangles = static_cast<unsigned int>(m_triangles.size() / 3);
-    std::vector<unsigned int> perVertex(n, 0);
-    for (const unsigned int v : m_triangles) ++perVertex[v];
-    m_vertexTriangles.resize(n);
-    for (size_t v = 0; v < n; ++v)
-    {
-        m_vertexTriangles[v].clear();
-        m_vertexTriangles[v].reserve(perVertex[v]);
-    }
-    // The per-vertex lists and the wireframe read the same tables and write apart.
     tbb::parallel_invoke(
         [&] {
+            std::vector<unsigned int>& start = m_vertexTriangles.starts();
+            std::vector<unsigned int>& values = m_vertexTriangles.values();
+            start.assign(n + 1, 0);
+            for (const unsigned int v : m_triangles) ++start[v + 1];
+            for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
+            values.resize(m_triangles.size());
+            std::vector<unsigned int> cursor(start.begin(), start.end() - 1);
             for (unsigned int t = 0; t < numTriangles; ++t)
             {
-                m_vertexTriangles[m_triangles[3 * t]].push_back(t);
-                m_vertexTriangles[m_triangles[3 * t + 1]].push_back(t);
-                m_vertexTriangles[m_triangles[3 * t + 2]].push_back(t);
+                values[cursor[m_triangles[3 * t]]++] = t;
+                values[cursor[m_triangles[3 * t + 1]]++] = t;
+                values[cursor[m_triangles[3 * t + 2]]++] = t;
             }
         },
         [&] { buildWireframe(m_visibility); });
@@ -301,13 +305,7 @@ MStatus Mesh::computeNormals()
     // With the per-vertex triangle lists in step with the triangles, every vertex sums its own
     // triangles' cross products in triangle order (the order a walk over the triangles adds
     // them), so vertices go in parallel with the same sums.
-    bool inStep = m_vertexTriangles.size() == n;
-    if (inStep)
-    {
-        size_t listed = 0;
-        for (const auto& list : m_vertexTriangles) listed += list.size();
-        inStep = listed == 3 * numTriangles;
-    }
+    const bool inStep = m_vertexTriangles.size() == n && m_vertexTriangles.totalSize() == 3 * numTriangles;
     if (!inStep)
     {
         m_normals.assign(3 * n, 0.0f);
@@ -411,7 +409,7 @@ bool Mesh::buildSprings()
 
     // Every partner in list order: quad diagonals, edge neighbours, bend partners.
     auto partners = [this, n](auto&& add) {
-        for (const auto& f : m_faces)
+        for (const ListTable::List f : m_faces)
         {
             if (f.size() != 4) continue;
             add(f[0], f[2]);
@@ -449,12 +447,15 @@ bool Mesh::buildSprings()
             }
         }
     };
-    // Counted first, so each list is allocated once at its final size.
-    std::vector<unsigned int> count(n, 0);
-    partners([&count](unsigned int v, unsigned int) { ++count[v]; });
-    m_springs.assign(n, {});
-    for (size_t v = 0; v < n; ++v) m_springs[v].reserve(count[v]);
-    partners([this](unsigned int v, unsigned int w) { m_springs[v].push_back(w); });
+    // Counted first, then placed in list order.
+    std::vector<unsigned int>& start = m_springs.starts();
+    std::vector<unsigned int>& values = m_springs.values();
+    start.assign(n + 1, 0);
+    partners([&start](unsigned int v, unsigned int) { ++start[v + 1]; });
+    for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
+    values.resize(start[n]);
+    std::vector<unsigned int> cursor(start.begin(), start.end() - 1);
+    partners([&](unsigned int v, unsigned int w) { values[cursor[v]++] = w; });
     return true;
 }
 
@@ -480,9 +481,13 @@ MStatus Mesh::setPoints(const std::vector<float>& points)
         MGlobal::displayInfo("Error: Input points vector is smaller than internal vectors m_pointsA or m_pointsB");
         return MS::kFailure;
     }
-    const auto end = points.begin() + static_cast<std::ptrdiff_t>(m_pointsA.size());
-    std::copy(points.begin(), end, m_pointsA.begin());
-    std::copy(points.begin(), end, m_pointsB.begin());
+    // Every input change lands here for the whole level: the copies go in blocks.
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, m_pointsA.size(), 1 << 16), [&](const tbb::blocked_range<size_t>& r) {
+        const auto from = points.begin() + static_cast<std::ptrdiff_t>(r.begin());
+        const auto to = points.begin() + static_cast<std::ptrdiff_t>(r.end());
+        std::copy(from, to, m_pointsA.begin() + static_cast<std::ptrdiff_t>(r.begin()));
+        std::copy(from, to, m_pointsB.begin() + static_cast<std::ptrdiff_t>(r.begin()));
+    });
     return MS::kSuccess;
 }
 
@@ -494,12 +499,23 @@ MBoundingBox Mesh::getBoundingBox() const
     Eigen::RowVector3f lo(big, big, big);
     Eigen::RowVector3f hi(-big, -big, -big);
     const Eigen::Index rows = std::min<Eigen::Index>(pts.rows(), static_cast<Eigen::Index>(m_visibility.size()));
-    for (Eigen::Index i = 0; i < rows; ++i)
-    {
-        if (!m_visibility[static_cast<size_t>(i)]) continue;
-        lo = lo.cwiseMin(pts.row(i));
-        hi = hi.cwiseMax(pts.row(i));
-    }
+    // Every frame asks for the box. Minimum and maximum are exact in any order, so blocks of
+    // vertices go in parallel with the same result.
+    using Box = std::pair<Eigen::RowVector3f, Eigen::RowVector3f>;
+    const Box box = tbb::parallel_deterministic_reduce(
+        tbb::blocked_range<Eigen::Index>(0, rows, 16384), Box(lo, hi),
+        [&](const tbb::blocked_range<Eigen::Index>& r, Box b) {
+            for (Eigen::Index i = r.begin(); i < r.end(); ++i)
+            {
+                if (!m_visibility[static_cast<size_t>(i)]) continue;
+                b.first = b.first.cwiseMin(pts.row(i));
+                b.second = b.second.cwiseMax(pts.row(i));
+            }
+            return b;
+        },
+        [](const Box& a, const Box& b) { return Box(a.first.cwiseMin(b.first), a.second.cwiseMax(b.second)); });
+    lo = box.first;
+    hi = box.second;
     if (lo.x() == big) return MBoundingBox();
     return MBoundingBox(MPoint(lo.x(), lo.y(), lo.z()), MPoint(hi.x(), hi.y(), hi.z()));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EmbreeAccel/EmbreeAccel.h"
+#include "Mesh/ListTable.h"
 
 namespace tovrik {
 
@@ -25,7 +26,8 @@ enum VertexSubdTag : std::int32_t
 
 // One resolution level of the sculpt mesh. Fields are public: tools, brushes, drawing and the
 // multi-resolution code read and write them and call the operations below to keep the
-// derived tables in step.
+// derived tables in step. The per-polygon, per-vertex triangle and spring lists that the level
+// builds itself are flat tables (ListTable), read like vectors of vectors.
 class Mesh
 {
 public:
@@ -35,6 +37,8 @@ public:
     // The same, taking over the caller's tables instead of copying them.
     Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects, std::vector<unsigned int>&& faceCounts,
          std::vector<std::vector<unsigned int>>&& vertexNeighbors, std::vector<std::vector<unsigned int>>&& vertexFaces);
+    Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects, std::vector<unsigned int>&& faceCounts,
+         ListTable&& vertexNeighbors, ListTable&& vertexFaces);
 
     unsigned int setVisibility(const std::vector<bool>& visibility);
     void buildWireframe(const std::vector<bool>& mask);
@@ -66,14 +70,14 @@ public:
     std::vector<float> m_normals;
     std::vector<unsigned int> m_triangles;
     std::vector<unsigned int> m_wireframeIndices;
-    std::vector<std::vector<unsigned int>> m_faces;
-    std::vector<std::vector<unsigned int>> m_vertexNeighbors;
-    std::vector<std::vector<unsigned int>> m_vertexFaces;
-    std::vector<std::vector<unsigned int>> m_vertexTriangles;
+    ListTable m_faces;
+    ListTable m_vertexNeighbors;
+    ListTable m_vertexFaces;
+    ListTable m_vertexTriangles;
     std::vector<VertexSubdTag> m_subdTags;
     std::vector<unsigned int> m_faceConnects;
     std::vector<unsigned int> m_faceCounts;
-    std::vector<std::vector<unsigned int>> m_springs;
+    ListTable m_springs;
     std::vector<std::int32_t> indicesOnLowerLevel;
     std::vector<bool> m_visibility;
     std::unique_ptr<EmbreeAccel> m_accel;

@@ -11,10 +11,32 @@
 
 namespace tovrik {
 
-MStatus MeshExtractor::extract(MObject& mesh, std::vector<float>& points, std::vector<unsigned int>& faceConnects,
-                               std::vector<unsigned int>& faceCounts, std::vector<unsigned int>& triangles,
-                               std::vector<std::vector<unsigned int>>& vertexNeighbors,
-                               std::vector<std::vector<unsigned int>>& vertexFaces)
+namespace {
+
+using Nested = std::vector<std::vector<unsigned int>>;
+
+void reserveLists(Nested& lists, size_t more, size_t) { lists.reserve(lists.size() + more); }
+void reserveLists(ListTable& lists, size_t more, size_t entries)
+{
+    lists.starts().reserve(lists.starts().size() + more + 1);
+    lists.values().reserve(lists.values().size() + entries);
+}
+
+void appendList(Nested& lists, const MIntArray& values) { lists.push_back(Utils::toUnsignedVec(values)); }
+void appendList(ListTable& lists, const MIntArray& values)
+{
+    std::vector<unsigned int>& all = lists.values();
+    if (lists.starts().empty()) lists.starts().push_back(static_cast<unsigned int>(all.size()));
+    const size_t at = all.size();
+    all.resize(at + values.length());
+    for (unsigned int i = 0; i < values.length(); ++i) all[at + i] = static_cast<unsigned int>(values[i]);
+    lists.starts().push_back(static_cast<unsigned int>(all.size()));
+}
+
+template <class Lists>
+MStatus extractInto(MObject& mesh, std::vector<float>& points, std::vector<unsigned int>& faceConnects,
+                    std::vector<unsigned int>& faceCounts, std::vector<unsigned int>& triangles, Lists& vertexNeighbors,
+                    Lists& vertexFaces)
 {
     MStatus status;
     MFnMesh fnMesh(mesh, &status);
@@ -49,22 +71,44 @@ MStatus MeshExtractor::extract(MObject& mesh, std::vector<float>& points, std::v
         fnMesh.getPolygonVertices(p, polygon);
         const unsigned int corners = polygon.length();
         faceCounts.push_back(corners);
-        for (unsigned int i = 0; i < corners; ++i) faceConnects.push_back(static_cast<unsigned int>(polygon[i]));
+        const size_t at = faceConnects.size();
+        faceConnects.resize(at + corners);
+        for (unsigned int i = 0; i < corners; ++i) faceConnects[at + i] = static_cast<unsigned int>(polygon[i]);
     }
 
     MItMeshVertex itVertex(mesh, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    vertexNeighbors.reserve(vertexNeighbors.size() + mayaPoints.length());
-    vertexFaces.reserve(vertexFaces.size() + mayaPoints.length());
+    // A vertex lists about as many neighbours as polygons (a border vertex one more): the corner
+    // count sizes both flat tables.
+    const size_t corners = faceConnects.size();
+    reserveLists(vertexNeighbors, mayaPoints.length(), corners + corners / 8);
+    reserveLists(vertexFaces, mayaPoints.length(), corners);
     MIntArray neighbors, faces;
     for (; !itVertex.isDone(); itVertex.next())
     {
         TV_CHECK_MSTATUS_AND_RETURN_IT(itVertex.getConnectedVertices(neighbors));
         TV_CHECK_MSTATUS_AND_RETURN_IT(itVertex.getConnectedFaces(faces));
-        vertexNeighbors.push_back(Utils::toUnsignedVec(neighbors));
-        vertexFaces.push_back(Utils::toUnsignedVec(faces));
+        appendList(vertexNeighbors, neighbors);
+        appendList(vertexFaces, faces);
     }
     return MS::kSuccess;
+}
+
+} // namespace
+
+MStatus MeshExtractor::extract(MObject& mesh, std::vector<float>& points, std::vector<unsigned int>& faceConnects,
+                               std::vector<unsigned int>& faceCounts, std::vector<unsigned int>& triangles,
+                               std::vector<std::vector<unsigned int>>& vertexNeighbors,
+                               std::vector<std::vector<unsigned int>>& vertexFaces)
+{
+    return extractInto(mesh, points, faceConnects, faceCounts, triangles, vertexNeighbors, vertexFaces);
+}
+
+MStatus MeshExtractor::extract(MObject& mesh, std::vector<float>& points, std::vector<unsigned int>& faceConnects,
+                               std::vector<unsigned int>& faceCounts, std::vector<unsigned int>& triangles,
+                               ListTable& vertexNeighbors, ListTable& vertexFaces)
+{
+    return extractInto(mesh, points, faceConnects, faceCounts, triangles, vertexNeighbors, vertexFaces);
 }
 
 } // namespace tovrik

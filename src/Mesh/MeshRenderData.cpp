@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 namespace tovrik {
 
 namespace {
@@ -24,7 +27,12 @@ void makeIndexBuffer(std::unique_ptr<MHWRender::MIndexBuffer>& buffer, const std
     if (indices.empty()) return;
     void* dst = buffer->acquire(static_cast<unsigned int>(indices.size()), true);
     if (!dst) return;
-    std::copy(indices.begin(), indices.end(), static_cast<unsigned int*>(dst));
+    // A topology rebuild writes every index of the level: in blocks.
+    unsigned int* out = static_cast<unsigned int*>(dst);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, indices.size(), 1 << 18), [&](const tbb::blocked_range<size_t>& r) {
+        std::copy(indices.begin() + static_cast<std::ptrdiff_t>(r.begin()),
+                  indices.begin() + static_cast<std::ptrdiff_t>(r.end()), out + r.begin());
+    });
     buffer->commit(dst);
 }
 

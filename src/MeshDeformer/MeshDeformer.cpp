@@ -9,12 +9,12 @@ bool anyNegative(const std::vector<std::int32_t>& ids)
 {
     return std::any_of(ids.begin(), ids.end(), [](std::int32_t id) { return id < 0; });
 }
-} // namespace
 
-int MeshDeformer::smoothPoints(const ConstPointsRef& inPoints, PointsRef outPoints,
-                               const std::vector<std::vector<unsigned int>>& rings,
-                               const std::vector<std::int32_t>& ids, int iterations)
+template <class Rings>
+int smoothOver(const MeshDeformer::ConstPointsRef& inPoints, MeshDeformer::PointsRef outPoints, const Rings& rings,
+               const std::vector<std::int32_t>& ids, int iterations)
 {
+    using RowMatrixX3f = MeshDeformer::RowMatrixX3f;
     const Eigen::Index n = outPoints.rows();
     if (inPoints.rows() < n || anyNegative(ids)) return 0;
 
@@ -38,10 +38,29 @@ int MeshDeformer::smoothPoints(const ConstPointsRef& inPoints, PointsRef outPoin
     return iterations;
 }
 
-void MeshDeformer::simulateCloth(PointsRef points, const std::vector<std::vector<unsigned int>>& springs,
-                                 const ConstPointsRef& restPoints, const std::vector<std::int32_t>& ids,
-                                 const std::vector<float>& weights, int iterations, float strength)
+} // namespace
+
+int MeshDeformer::smoothPoints(const ConstPointsRef& inPoints, PointsRef outPoints,
+                               const std::vector<std::vector<unsigned int>>& rings,
+                               const std::vector<std::int32_t>& ids, int iterations)
 {
+    return smoothOver(inPoints, outPoints, rings, ids, iterations);
+}
+
+int MeshDeformer::smoothPoints(const ConstPointsRef& inPoints, PointsRef outPoints, const ListTable& rings,
+                               const std::vector<std::int32_t>& ids, int iterations)
+{
+    return smoothOver(inPoints, outPoints, rings, ids, iterations);
+}
+
+namespace {
+
+template <class Springs>
+void relaxSprings(MeshDeformer::PointsRef points, const Springs& springs, const MeshDeformer::ConstPointsRef& restPoints,
+                  const std::vector<std::int32_t>& ids, const std::vector<float>& weights, int iterations,
+                  float strength)
+{
+    using RowMatrixX3f = MeshDeformer::RowMatrixX3f;
     const Eigen::Index n = static_cast<Eigen::Index>(springs.size());
     if (points.rows() < n || restPoints.rows() < n || weights.size() != ids.size() || anyNegative(ids)) return;
 
@@ -74,6 +93,22 @@ void MeshDeformer::simulateCloth(PointsRef points, const std::vector<std::vector
         // A rest shape with a bad number relaxes toward it: such a vertex keeps its position.
         if (moved.allFinite()) points.row(a) = moved;
     }
+}
+
+} // namespace
+
+void MeshDeformer::simulateCloth(PointsRef points, const std::vector<std::vector<unsigned int>>& springs,
+                                 const ConstPointsRef& restPoints, const std::vector<std::int32_t>& ids,
+                                 const std::vector<float>& weights, int iterations, float strength)
+{
+    relaxSprings(points, springs, restPoints, ids, weights, iterations, strength);
+}
+
+void MeshDeformer::simulateCloth(PointsRef points, const ListTable& springs, const ConstPointsRef& restPoints,
+                                 const std::vector<std::int32_t>& ids, const std::vector<float>& weights,
+                                 int iterations, float strength)
+{
+    relaxSprings(points, springs, restPoints, ids, weights, iterations, strength);
 }
 
 } // namespace tovrik

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Mesh/ListTable.h"
+
 namespace tovrik {
 
 // Relaxation routines over N x 3 row-major point matrices (one row per vertex).
@@ -20,6 +22,9 @@ public:
     static int smoothPoints(const ConstPointsRef& inPoints, PointsRef outPoints,
                             const std::vector<std::vector<unsigned int>>& rings, const std::vector<std::int32_t>& ids,
                             int iterations);
+    // The same over a level's flat ring table.
+    static int smoothPoints(const ConstPointsRef& inPoints, PointsRef outPoints, const ListTable& rings,
+                            const std::vector<std::int32_t>& ids, int iterations);
 
     // Gauss-Seidel spring relaxation toward the rest lengths, then a weighted blend. Does
     // nothing when the points or rest points have fewer rows than there are spring lists,
@@ -27,6 +32,10 @@ public:
     static void simulateCloth(PointsRef points, const std::vector<std::vector<unsigned int>>& springs,
                               const ConstPointsRef& restPoints, const std::vector<std::int32_t>& ids,
                               const std::vector<float>& weights, int iterations, float strength);
+    // The same over a level's flat spring table.
+    static void simulateCloth(PointsRef points, const ListTable& springs, const ConstPointsRef& restPoints,
+                              const std::vector<std::int32_t>& ids, const std::vector<float>& weights,
+                              int iterations, float strength);
 };
 
 } // namespace tovrik

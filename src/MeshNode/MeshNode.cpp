@@ -118,8 +118,8 @@ MStatus MeshNode::initMultimesh(MObject& inputMesh)
     std::vector<unsigned int> faceConnects;
     std::vector<unsigned int> faceCounts;
     std::vector<unsigned int> triangles;
-    std::vector<std::vector<unsigned int>> vertexNeighbors;
-    std::vector<std::vector<unsigned int>> vertexFaces;
+    ListTable vertexNeighbors;
+    ListTable vertexFaces;
     TV_CHECK_MSTATUS_AND_RETURN_IT(MeshExtractor::extract(inputMesh, points, faceConnects, faceCounts, triangles,
                                                           vertexNeighbors, vertexFaces));
 

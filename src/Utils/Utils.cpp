@@ -18,6 +18,10 @@
 #include <maya/MSelectionList.h>
 #include <maya/MTypes.h>
 
+// Before Qt, whose emit macro clashes with TBB.
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
 
@@ -47,12 +51,16 @@ MIntArray Utils::toMIntArray(const std::vector<uint32_t>& values)
 std::vector<float> Utils::toFloatArray(const MFloatPointArray& points)
 {
     std::vector<float> result(3 * static_cast<size_t>(points.length()));
-    for (unsigned int i = 0; i < points.length(); ++i)
-    {
-        result[3 * i] = points[i].x;
-        result[3 * i + 1] = points[i].y;
-        result[3 * i + 2] = points[i].z;
-    }
+    // The sculpt shape converts its whole input at every change: in blocks.
+    tbb::parallel_for(tbb::blocked_range<unsigned int>(0, points.length(), 1u << 15),
+                      [&](const tbb::blocked_range<unsigned int>& r) {
+                          for (unsigned int i = r.begin(); i < r.end(); ++i)
+                          {
+                              result[3 * size_t(i)] = points[i].x;
+                              result[3 * size_t(i) + 1] = points[i].y;
+                              result[3 * size_t(i) + 2] = points[i].z;
+                          }
+                      });
     return result;
 }
 

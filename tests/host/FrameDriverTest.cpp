@@ -180,8 +180,8 @@ TEST_F(FrameDriverTest, DirtyShapesGoThroughTheOverrideInMayasOrder)
     EXPECT_EQ(stats.shapesDrawn, 1);
     hr::ShapeDrawState* s = hr::shapeState(m_path);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->itemIndices["fill"], (std::vector<unsigned int>{0, 1, 2, 0, 2, 3}));
-    EXPECT_EQ(s->streams[MGeometry::kPosition].size(), 12u);
+    EXPECT_EQ(s->indicesOf("fill"), (std::vector<unsigned int>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(s->stream(MGeometry::kPosition).size(), 12u);
 
     calls().clear();
     hr::prepareFrame(hr::DisplayMode::Shaded, nullptr, &stats);

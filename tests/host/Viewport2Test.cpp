@@ -1,8 +1,10 @@
 // The stand-in Viewport 2.0: buffers, render items, stock shaders, the rasteriser and PNG output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include <maya/MHWGeometry.h>
@@ -44,6 +46,44 @@ TEST_F(Viewport2Test, VertexBufferUpdateGrowsWritesAtOffsetAndTruncates)
     EXPECT_FALSE(b.update(nullptr, 0, 1, false));
     EXPECT_EQ(hr::uploads("position"), 4);
     EXPECT_EQ(hr::uploads("normal"), 0);
+}
+
+// The frame driver re-reads a buffer only when its stamp moved: every way of changing the content
+// moves it (also writing through mapped memory), reading does not, and no two buffers share one.
+TEST_F(Viewport2Test, BufferStampsMoveWithEveryChangeOfContentOnly)
+{
+    MVertexBuffer vb(MVertexBufferDescriptor("", MGeometry::kPosition, MGeometry::kFloat, 3));
+    MIndexBuffer ib(MGeometry::kUnsignedInt32);
+    EXPECT_NE(vb.hostStamp(), ib.hostStamp());
+    const float p[3] = {1, 2, 3};
+    const unsigned int t[3] = {0, 0, 0};
+    void* staged = nullptr;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+        bool changes;
+    };
+    const std::vector<Step> steps = {
+        {"vertex update", [&] { vb.update(p, 0, 1, false); }, true},
+        {"vertex read", [&] { (void)vb.hostData(); (void)vb.vertexCount(); }, false},
+        {"vertex acquire", [&] { staged = vb.acquire(1, false); }, false},
+        {"vertex commit", [&] { vb.commit(staged); }, true},
+        {"vertex map and unmap", [&] { static_cast<float*>(vb.map())[0] = 5; vb.unmap(); }, true},
+        {"vertex unload", [&] { vb.unload(); }, true},
+        {"index update", [&] { ib.update(t, 0, 3, false); }, true},
+        {"index acquire and commit", [&] { ib.commit(ib.acquire(3, true)); }, true},
+        {"index read", [&] { (void)ib.hostIndices(); }, false},
+        {"index map and unmap", [&] { ib.map(); ib.unmap(); }, true},
+        {"index unload", [&] { ib.unload(); }, true},
+    };
+    for (const Step& s : steps)
+    {
+        const unsigned long long v = vb.hostStamp(), i = ib.hostStamp();
+        s.run();
+        const bool moved = vb.hostStamp() != v || ib.hostStamp() != i;
+        EXPECT_EQ(moved, s.changes) << s.what;
+    }
 }
 
 TEST_F(Viewport2Test, AcquireCommitUploadsAndZeroSizeGivesNoMemory)
@@ -213,4 +253,47 @@ TEST_F(Viewport2Test, PngRoundTripAndFramingSeesTheBox)
     std::remove(path.c_str());
     EXPECT_FALSE(hr::writePng("/nonexistent-dir/x.png", rz.image(), &err));
     EXPECT_FALSE(err.empty());
+}
+
+// Large buffers reuse freed storage and copy and compare in blocks on several threads: a new
+// buffer holds exactly what it was given (nothing of the freed one), a write-only acquire still
+// hands out cleared memory, and a difference in any block is seen, as on one thread.
+TEST_F(Viewport2Test, LargeBuffersReuseStorageAndHoldOnlyTheirOwnData)
+{
+    const size_t n = 3 * 1024 * 1024;  // 12 MB of floats
+    std::vector<float> first(n), second(n / 2);
+    for (size_t i = 0; i < n; ++i) first[i] = float(i % 977);
+    for (size_t i = 0; i < second.size(); ++i) second[i] = -float(i % 631);
+    {
+        MVertexBuffer old(MVertexBufferDescriptor("", MGeometry::kPosition, MGeometry::kFloat, 1));
+        ASSERT_TRUE(old.update(first.data(), 0, unsigned(n), false));
+        EXPECT_EQ(floatsOf(old), first);
+    }
+    MVertexBuffer reused(MVertexBufferDescriptor("", MGeometry::kPosition, MGeometry::kFloat, 1));
+    ASSERT_TRUE(reused.update(second.data(), 0, unsigned(second.size()), false));
+    EXPECT_EQ(floatsOf(reused), second);
+    {
+        MIndexBuffer old(MGeometry::kUnsignedInt32);
+        std::vector<unsigned int> ones(n, 1u);
+        ASSERT_TRUE(old.update(ones.data(), 0, unsigned(n), false));
+    }
+    MIndexBuffer ib(MGeometry::kUnsignedInt32);
+    auto* p = static_cast<unsigned int*>(ib.acquire(unsigned(n / 2), true));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::count(p, p + n / 2, 0u), std::ptrdiff_t(n / 2));
+    ib.commit(p);
+
+    std::vector<unsigned char> a(5 * (1u << 20) + 3, 7), b = a;
+    EXPECT_TRUE(hr::equalBytes(a.data(), b.data(), a.size()));
+    for (const size_t at : {size_t(0), size_t(1u << 20) + 5, a.size() - 1})
+    {
+        b[at] = 8;
+        EXPECT_FALSE(hr::equalBytes(a.data(), b.data(), a.size())) << at;
+        b[at] = 7;
+    }
+    std::vector<unsigned char> c(a.size(), 0);
+    hr::copyBytes(c.data(), a.data(), a.size());
+    EXPECT_EQ(c, a);
+    hr::zeroBytes(c.data(), c.size());
+    EXPECT_EQ(std::count(c.begin(), c.end(), 0), std::ptrdiff_t(c.size()));
 }

@@ -164,6 +164,9 @@ public:
 
     // Host side: the uploaded data, dimension values of the descriptor's type per vertex.
     const std::vector<unsigned char>& hostData() const;
+    // Host side: changes with every change of the content (never the same for two contents, of
+    // this or any other buffer), so the frame driver copies a buffer only when it changed.
+    unsigned long long hostStamp() const;
 
 private:
     unsigned int elementSize() const;
@@ -212,6 +215,10 @@ public:
 
     // Host side: the committed indices, widened to 32 bits.
     std::vector<unsigned int> hostIndices() const;
+    // Host side: the committed indices as stored, in the buffer's data type.
+    const std::vector<unsigned char>& hostData() const;
+    // Host side: as MVertexBuffer::hostStamp.
+    unsigned long long hostStamp() const;
 
 private:
     MGeometry::DataType m_type;

@@ -12,6 +12,7 @@
 #include <maya/MShaderManager.h>
 #include <maya/MViewport2Renderer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <cstring>
@@ -78,13 +79,24 @@ bool drawnIn(MGeometry::DrawMode itemMode, DisplayMode mode)
     return false;
 }
 
-std::vector<float> floatsOf(const MHWRender::MVertexBuffer& b)
+// What the frame keeps of a buffer's bytes: the previous copy when it holds the same values; else
+// the previous copy refilled when nothing else reads it and, with refill false, never (it may be
+// shared by other items); else a new copy.
+template <class T>
+std::shared_ptr<std::vector<T>> keptCopy(std::shared_ptr<std::vector<T>> previous, const std::vector<unsigned char>& bytes,
+                                         bool refill = true)
 {
-    const auto& d = b.hostData();
-    if (b.descriptor().dataType() != MGeometry::kFloat) return {};
-    std::vector<float> r(d.size() / sizeof(float));
-    if (!r.empty()) std::memcpy(r.data(), d.data(), r.size() * sizeof(float));
-    return r;
+    const size_t n = bytes.size() / sizeof(T);
+    if (previous && previous->size() == n && equalBytes(previous->data(), bytes.data(), n * sizeof(T))) return previous;
+    if (refill && previous && previous.use_count() == 1)
+    {
+        previous->resize(n);
+        copyBytes(previous->data(), bytes.data(), n * sizeof(T));
+        return previous;
+    }
+    auto fresh = std::make_shared<std::vector<T>>(n);
+    copyBytes(fresh->data(), bytes.data(), n * sizeof(T));
+    return fresh;
 }
 
 MRenderItem* makeMaterialItem(const MDagPath& path)
@@ -144,18 +156,58 @@ void updateOverride(ShapeDrawState& st, const MDagPath& path)
     ov.populateGeometry(req, *st.items, geometry);
     ov.cleanUp();
 
-    // Keep what was handed over, as the GPU would.
-    st.streams.clear();
+    // Keep what was handed over, as the GPU would. A buffer whose stamp did not move is not read
+    // again; one whose content is what was kept (a rebuilt buffer of the same data) keeps it.
+    std::map<int, std::shared_ptr<std::vector<float>>> streams;
+    std::map<int, unsigned long long> streamStamps;
     for (int i = 0; i < geometry.vertexBufferCount(); ++i)
         if (const MHWRender::MVertexBuffer* vb = geometry.vertexBuffer(i))
-            st.streams[vb->descriptor().semantic()] = floatsOf(*vb);
-    st.itemIndices.clear();
+        {
+            const int semantic = vb->descriptor().semantic();
+            const unsigned long long stamp = vb->hostStamp();
+            auto kept = st.streams.find(semantic);
+            auto keptStamp = st.streamStamps.find(semantic);
+            std::shared_ptr<std::vector<float>> previous = kept != st.streams.end() ? kept->second : nullptr;
+            if (kept != st.streams.end()) st.streams.erase(kept);  // the previous copy, if still read, is shared
+            if (previous && keptStamp != st.streamStamps.end() && keptStamp->second == stamp)
+                streams[semantic] = std::move(previous);
+            else if (vb->descriptor().dataType() != MGeometry::kFloat)
+                streams[semantic] = std::make_shared<std::vector<float>>();
+            else
+                streams[semantic] = keptCopy(std::move(previous), vb->hostData());
+            streamStamps[semantic] = stamp;
+        }
+    st.streams.swap(streams);
+    st.streamStamps.swap(streamStamps);
+    // Items of one index buffer share one copy.
+    std::map<std::string, std::shared_ptr<std::vector<unsigned int>>> itemIndices;
+    std::map<unsigned long long, std::shared_ptr<std::vector<unsigned int>>> byStamp;
     for (int i = 0; i < st.items->length(); ++i)
     {
         const MRenderItem* item = st.items->itemAt(i);
-        if (const MHWRender::MIndexBuffer* ib = item->hostImpl().indexBuffer)
-            st.itemIndices[item->hostImpl().name] = ib->hostIndices();
+        const MHWRender::MIndexBuffer* ib = item->hostImpl().indexBuffer;
+        if (!ib) continue;
+        auto& shared = byStamp[ib->hostStamp()];
+        if (!shared)
+        {
+            auto kept = st.indicesByStamp.find(ib->hostStamp());
+            auto previous = st.itemIndices.find(item->hostImpl().name);
+            if (kept != st.indicesByStamp.end())
+                shared = kept->second;
+            else if (ib->dataType() == MGeometry::kUnsignedInt32 || ib->dataType() == MGeometry::kInt32)
+                shared = keptCopy(previous != st.itemIndices.end() ? previous->second : nullptr, ib->hostData(), false);
+            else
+            {
+                auto widened = std::make_shared<std::vector<unsigned int>>(ib->hostIndices());
+                shared = previous != st.itemIndices.end() && previous->second && *previous->second == *widened
+                             ? previous->second
+                             : widened;
+            }
+        }
+        itemIndices[item->hostImpl().name] = shared;
     }
+    st.itemIndices.swap(itemIndices);
+    st.indicesByStamp.swap(byStamp);
     st.populated = true;
     ++st.updates;
 }
@@ -163,7 +215,7 @@ void updateOverride(ShapeDrawState& st, const MDagPath& path)
 void addItemBatches(const ShapeDrawState& st, const MMatrix& world, DisplayMode mode, std::vector<DrawBatch>& out)
 {
     auto pos = st.streams.find(MGeometry::kPosition);
-    if (pos == st.streams.end() || pos->second.empty()) return;
+    if (pos == st.streams.end() || pos->second->empty()) return;
     auto nrm = st.streams.find(MGeometry::kNormal);
     auto col = st.streams.find(MGeometry::kColor);
     for (int i = 0; i < st.items->length(); ++i)
@@ -172,27 +224,27 @@ void addItemBatches(const ShapeDrawState& st, const MMatrix& world, DisplayMode 
         const RenderItemImpl& it = item->hostImpl();
         if (!it.enabled || !drawnIn(it.drawMode, mode)) continue;
         auto idx = st.itemIndices.find(it.name);
-        if (idx == st.itemIndices.end() || idx->second.empty()) continue;
+        if (idx == st.itemIndices.end() || idx->second->empty()) continue;
         const MHWRender::MShaderInstance* shader = item->getShader();
         if (!shader) continue;
 
         DrawBatch b;
         b.primitive = it.primitive;
-        b.positions = pos->second;
-        b.indices = idx->second;
+        b.sharedPositions = pos->second;
+        b.sharedIndices = idx->second;
         b.worldMatrix = world;
         b.depthPriority = it.depthPriority;
         if (shader->hostReadsNormal())
         {
             b.lit = true;
-            if (nrm != st.streams.end()) b.normals = nrm->second;
+            if (nrm != st.streams.end()) b.sharedNormals = nrm->second;
             const std::vector<float> d = shader->hostParameter("diffuseColor");
             for (size_t k = 0; k < 4 && k < d.size(); ++k) b.solidColor[k] = d[k];
         }
         else if (shader->hostReadsColor())
         {
             b.perVertexColor = col != st.streams.end();
-            if (b.perVertexColor) b.colors = col->second;
+            if (b.perVertexColor) b.sharedColors = col->second;
         }
         else
         {
@@ -355,8 +407,11 @@ std::vector<DrawBatch> frame(DisplayMode mode, const std::function<Camera(const 
             addItemBatches(*slot, path.inclusiveMatrix(), mode, c.batches);
             if (!c.bounded)
                 for (const DrawBatch& b : c.batches)
-                    for (size_t i = 0; i + 2 < b.positions.size(); i += 3)
-                        c.worldBox.expand(MPoint(b.positions[i], b.positions[i + 1], b.positions[i + 2]) * b.worldMatrix);
+                {
+                    const std::vector<float>& p = b.positionData();
+                    for (size_t i = 0; i + 2 < p.size(); i += 3)
+                        c.worldBox.expand(MPoint(p[i], p[i + 1], p[i + 2]) * b.worldMatrix);
+                }
             candidates.push_back(std::move(c));
         }
         else if (n->apiType() == MFn::kMesh && visible)
@@ -400,6 +455,20 @@ std::vector<DrawBatch> frame(DisplayMode mode, const std::function<Camera(const 
 }
 
 } // namespace
+
+const std::vector<float>& ShapeDrawState::stream(int semantic) const
+{
+    static const std::vector<float> none;
+    auto it = streams.find(semantic);
+    return it == streams.end() || !it->second ? none : *it->second;
+}
+
+const std::vector<unsigned int>& ShapeDrawState::indicesOf(const std::string& itemName) const
+{
+    static const std::vector<unsigned int> none;
+    auto it = itemIndices.find(itemName);
+    return it == itemIndices.end() || !it->second ? none : *it->second;
+}
 
 ShapeDrawState::~ShapeDrawState()
 {

@@ -35,9 +35,15 @@ struct ShapeDrawState
     std::unique_ptr<MHWRender::MRenderItemList> items;
     bool populated = false;
     // What the last populateGeometry handed over, as the GPU keeps it: vertex streams by
-    // semantic and, per item name, its indices.
-    std::map<int, std::vector<float>> streams;
-    std::map<std::string, std::vector<unsigned int>> itemIndices;
+    // semantic and, per item name, its indices. A buffer handed over again unchanged (same
+    // stamp) keeps what was taken from it, and items of one index buffer share its indices.
+    std::map<int, std::shared_ptr<std::vector<float>>> streams;
+    std::map<std::string, std::shared_ptr<std::vector<unsigned int>>> itemIndices;
+    std::map<int, unsigned long long> streamStamps;
+    std::map<unsigned long long, std::shared_ptr<std::vector<unsigned int>>> indicesByStamp;
+    // What was kept of one semantic or one item (empty when nothing was handed over).
+    const std::vector<float>& stream(int semantic) const;
+    const std::vector<unsigned int>& indicesOf(const std::string& itemName) const;
     int updates = 0;  // frames in which the override was updated
     ~ShapeDrawState();
 };

@@ -2,6 +2,12 @@
 #include <maya/MShaderManager.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <cstring>
 
 #include "core/HostState.h"
@@ -148,10 +154,149 @@ MAYA_NAMESPACE_CLOSE
 namespace hostimpl {
 namespace render {
 
+namespace {
+constexpr size_t kCopyBlock = size_t(1) << 20;
+} // namespace
+
+void copyBytes(void* to, const void* from, size_t bytes)
+{
+    if (bytes < 2 * kCopyBlock)
+    {
+        if (bytes) std::memcpy(to, from, bytes);
+        return;
+    }
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, (bytes + kCopyBlock - 1) / kCopyBlock), [&](const auto& r) {
+            for (size_t b = r.begin(); b < r.end(); ++b)
+            {
+                const size_t at = b * kCopyBlock;
+                std::memcpy(static_cast<unsigned char*>(to) + at, static_cast<const unsigned char*>(from) + at,
+                            std::min(kCopyBlock, bytes - at));
+            }
+        });
+    });
+}
+
+void zeroBytes(void* to, size_t bytes)
+{
+    if (bytes < 2 * kCopyBlock)
+    {
+        if (bytes) std::memset(to, 0, bytes);
+        return;
+    }
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, (bytes + kCopyBlock - 1) / kCopyBlock), [&](const auto& r) {
+            for (size_t b = r.begin(); b < r.end(); ++b)
+                std::memset(static_cast<unsigned char*>(to) + b * kCopyBlock, 0, std::min(kCopyBlock, bytes - b * kCopyBlock));
+        });
+    });
+}
+
+bool equalBytes(const void* a, const void* b, size_t bytes)
+{
+    if (bytes < 2 * kCopyBlock) return bytes == 0 || std::memcmp(a, b, bytes) == 0;
+    std::atomic<bool> differ{false};
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, (bytes + kCopyBlock - 1) / kCopyBlock), [&](const auto& r) {
+            for (size_t k = r.begin(); k < r.end() && !differ.load(std::memory_order_relaxed); ++k)
+            {
+                const size_t at = k * kCopyBlock;
+                if (std::memcmp(static_cast<const unsigned char*>(a) + at, static_cast<const unsigned char*>(b) + at,
+                                std::min(kCopyBlock, bytes - at)) != 0)
+                    differ = true;
+            }
+        });
+    });
+    return !differ;
+}
+
+namespace {
+
+// Freed storage of at least a megabyte, most recent last, up to a quarter gigabyte in all.
+class StoragePool
+{
+public:
+    static StoragePool& get()
+    {
+        // Never destroyed: buffers may be freed by statics that go after it.
+        static auto* pool = new StoragePool();
+        return *pool;
+    }
+    void give(std::vector<unsigned char>&& v)
+    {
+        if (v.capacity() < kMinBytes || v.capacity() > kMaxBytes) return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bytes += v.capacity();
+        m_free.push_back(std::move(v));
+        while (m_bytes > kMaxBytes)
+        {
+            m_bytes -= m_free.front().capacity();
+            m_free.erase(m_free.begin());
+        }
+    }
+    // Storage of at least `bytes` (not more than twice), holding whatever it held; or an empty
+    // vector without any.
+    std::vector<unsigned char> take(size_t bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        size_t best = m_free.size();
+        for (size_t i = 0; i < m_free.size(); ++i)
+        {
+            const size_t c = m_free[i].capacity();
+            if (c >= bytes && c <= 2 * bytes && (best == m_free.size() || c < m_free[best].capacity())) best = i;
+        }
+        if (best == m_free.size()) return {};
+        std::vector<unsigned char> v = std::move(m_free[best]);
+        m_free.erase(m_free.begin() + static_cast<std::ptrdiff_t>(best));
+        m_bytes -= v.capacity();
+        return v;
+    }
+
+private:
+    static constexpr size_t kMinBytes = size_t(1) << 20;
+    static constexpr size_t kMaxBytes = size_t(1) << 28;
+    std::mutex m_mutex;
+    std::vector<std::vector<unsigned char>> m_free;
+    size_t m_bytes = 0;
+};
+
+// Makes room for `bytes` in v, from the pool when v is too small. v keeps its content in front;
+// pooled storage may leave v longer, with old bytes behind it that the caller overwrites.
+void reserveFromPool(std::vector<unsigned char>& v, size_t bytes)
+{
+    if (v.capacity() >= bytes || bytes < (size_t(1) << 20)) return;
+    std::vector<unsigned char> pooled = StoragePool::get().take(bytes);
+    if (pooled.capacity() < bytes) return;
+    const size_t keep = v.size();
+    pooled.resize(std::max(keep, std::min(pooled.size(), bytes)));
+    copyBytes(pooled.data(), v.data(), keep);
+    StoragePool::get().give(std::move(v));
+    v = std::move(pooled);
+}
+
+} // namespace
+
+BufferStore::~BufferStore()
+{
+    StoragePool::get().give(std::move(data));
+    StoragePool::get().give(std::move(staging));
+}
+
+unsigned long long BufferStore::nextStamp()
+{
+    static std::atomic<unsigned long long> counter{0};
+    return ++counter;
+}
+
 void* BufferStore::acquire(unsigned int n, unsigned int elementSize, bool writeOnly)
 {
     if (n == 0 || elementSize == 0 || mapped) return nullptr;
-    staging.assign(static_cast<size_t>(n) * elementSize, 0);
+    const size_t bytes = static_cast<size_t>(n) * elementSize;
+    reserveFromPool(staging, bytes);
+    // Cleared as before, in blocks: what a resize does not clear is cleared after it.
+    const size_t kept = std::min(staging.size(), bytes);
+    staging.resize(bytes);
+    zeroBytes(staging.data(), kept);
     if (!writeOnly && !data.empty()) std::memcpy(staging.data(), data.data(), std::min(data.size(), staging.size()));
     acquired = true;
     return staging.data();
@@ -164,6 +309,7 @@ bool BufferStore::commit(void* buffer, unsigned int elementSize)
     staging.clear();
     count = static_cast<unsigned int>(data.size() / elementSize);
     acquired = false;
+    stamp = nextStamp();
     return true;
 }
 
@@ -172,12 +318,24 @@ MStatus BufferStore::update(const void* buffer, unsigned int destOffset, unsigne
 {
     if (!buffer || elementSize == 0 || mapped || acquired) return MS::kFailure;
     const size_t end = static_cast<size_t>(destOffset) + n;
+    if (destOffset == 0 && (end >= count || truncateIfSmaller))
+    {
+        // The whole content replaced: written once, into pooled storage when it must grow.
+        const size_t bytes = end * elementSize;
+        if (data.size() < bytes) reserveFromPool(data, bytes);
+        data.resize(bytes);
+        copyBytes(data.data(), buffer, bytes);
+        count = static_cast<unsigned int>(end);
+        stamp = nextStamp();
+        return MS::kSuccess;
+    }
     if (end > count || truncateIfSmaller)
     {
         data.resize(end * elementSize, 0);
         count = static_cast<unsigned int>(end);
     }
     if (n) std::memcpy(data.data() + static_cast<size_t>(destOffset) * elementSize, buffer, static_cast<size_t>(n) * elementSize);
+    stamp = nextStamp();
     return MS::kSuccess;
 }
 
@@ -192,6 +350,7 @@ void BufferStore::unload()
 {
     data.clear();
     count = 0;
+    stamp = nextStamp();
 }
 
 } // namespace render
@@ -242,7 +401,13 @@ MStatus MVertexBuffer::update(const void* buffer, unsigned int destOffset, unsig
 }
 
 void* MVertexBuffer::map() { return m_store->map(); }
-void MVertexBuffer::unmap() { m_store->mapped = false; }
+void MVertexBuffer::unmap()
+{
+    // What was written through the mapped memory counts as a change.
+    if (m_store->mapped) m_store->stamp = hostimpl::render::BufferStore::nextStamp();
+    m_store->mapped = false;
+}
+unsigned long long MVertexBuffer::hostStamp() const { return m_store->stamp; }
 void MVertexBuffer::unload() { m_store->unload(); }
 
 // ---------------------------------------------------------------------------------------------
@@ -316,12 +481,35 @@ MStatus MIndexBuffer::update(const void* buffer, unsigned int destOffset, unsign
 }
 
 void* MIndexBuffer::map() { return m_store->map(); }
-void MIndexBuffer::unmap() { m_store->mapped = false; }
+void MIndexBuffer::unmap()
+{
+    if (m_store->mapped) m_store->stamp = hostimpl::render::BufferStore::nextStamp();
+    m_store->mapped = false;
+}
+unsigned long long MIndexBuffer::hostStamp() const { return m_store->stamp; }
+const std::vector<unsigned char>& MIndexBuffer::hostData() const { return m_store->data; }
 void MIndexBuffer::unload() { m_store->unload(); }
 
 std::vector<unsigned int> MIndexBuffer::hostIndices() const
 {
     const std::vector<unsigned char>& data = m_store->data;
+    if (m_type == MGeometry::kUnsignedInt32 || m_type == MGeometry::kInt32)
+    {
+        // Already 32 bits wide: one copy, without first clearing the result.
+        const size_t n = std::min<size_t>(m_store->count, data.size() / 4);
+        std::vector<unsigned int> r;
+        r.reserve(n);
+        const unsigned char* p = data.data();
+        for (size_t done = 0; done < n;)
+        {
+            unsigned int chunk[1024];
+            const size_t k = std::min<size_t>(1024, n - done);
+            std::memcpy(chunk, p + 4 * done, 4 * k);
+            r.insert(r.end(), chunk, chunk + k);
+            done += k;
+        }
+        return r;
+    }
     std::vector<unsigned int> r(m_store->count);
     for (unsigned int i = 0; i < m_store->count; ++i)
     {

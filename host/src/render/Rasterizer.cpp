@@ -173,15 +173,18 @@ void Rasterizer::shade(const DrawBatch& batch, const float color[4], const float
 void Rasterizer::drawBatch(const DrawBatch& batch, bool blend)
 {
     using G = MHWRender::MGeometry;
-    const size_t n = batch.positions.size() / 3;
-    const bool haveNormals = batch.normals.size() >= n * 3;
-    const bool haveColors = batch.perVertexColor && batch.colors.size() >= n * 4;
+    const std::vector<float>& positions = batch.positionData();
+    const std::vector<float>& normals = batch.normalData();
+    const std::vector<float>& colors = batch.colorData();
+    const size_t n = positions.size() / 3;
+    const bool haveNormals = normals.size() >= n * 3;
+    const bool haveColors = batch.perVertexColor && colors.size() >= n * 4;
     const MMatrix& m = batch.worldMatrix;
 
     std::vector<Vert> verts(n);
     for (size_t i = 0; i < n; ++i)
     {
-        const MPoint p = MPoint(batch.positions[3 * i], batch.positions[3 * i + 1], batch.positions[3 * i + 2]) * m;
+        const MPoint p = MPoint(positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]) * m;
         Vert& out = verts[i];
         double px = 0, py = 0, depth = 0;
         const bool projected = toPixel(p, px, py, depth);
@@ -189,10 +192,10 @@ void Rasterizer::drawBatch(const DrawBatch& batch, bool blend)
         out.w = std::max(depth, 1e-9);
         out.sx = px;
         out.sy = m_image.height - py;
-        for (int k = 0; k < 4; ++k) out.color[k] = haveColors ? batch.colors[4 * i + k] : batch.solidColor[k];
+        for (int k = 0; k < 4; ++k) out.color[k] = haveColors ? colors[4 * i + k] : batch.solidColor[k];
         if (haveNormals)
         {
-            const MVector nw = MVector(batch.normals[3 * i], batch.normals[3 * i + 1], batch.normals[3 * i + 2]) * m;
+            const MVector nw = MVector(normals[3 * i], normals[3 * i + 1], normals[3 * i + 2]) * m;
             const double len = nw.length();
             for (int k = 0; k < 3; ++k) out.normal[k] = len > 1e-12 ? static_cast<float>(nw[k] / len) : 0.0f;
         }
@@ -203,7 +206,7 @@ void Rasterizer::drawBatch(const DrawBatch& batch, bool blend)
         }
     }
 
-    const auto& idx = batch.indices;
+    const auto& idx = batch.indexData();
     auto ok = [&](unsigned int i) { return i < n && verts[i].valid; };
     switch (batch.primitive)
     {

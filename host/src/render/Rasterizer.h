@@ -3,6 +3,7 @@
 // batches through a perspective camera into a colour and depth buffer, honouring depth
 // priority (a small depth bias per step), per-vertex or solid colours, headlight shading of lit
 // shaders and alpha blending of transparent batches (drawn after the opaque ones).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,16 @@ struct DrawBatch
     std::vector<float> normals;    // xyz per vertex; may be empty
     std::vector<float> colors;     // rgba per vertex; may be empty
     std::vector<unsigned int> indices;
+    // Shared with what the frame driver keeps of a shape's buffers from frame to frame; when set,
+    // read instead of the arrays above, so a frame copies nothing a shape did not change.
+    std::shared_ptr<const std::vector<float>> sharedPositions;
+    std::shared_ptr<const std::vector<float>> sharedNormals;
+    std::shared_ptr<const std::vector<float>> sharedColors;
+    std::shared_ptr<const std::vector<unsigned int>> sharedIndices;
+    const std::vector<float>& positionData() const { return sharedPositions ? *sharedPositions : positions; }
+    const std::vector<float>& normalData() const { return sharedNormals ? *sharedNormals : normals; }
+    const std::vector<float>& colorData() const { return sharedColors ? *sharedColors : colors; }
+    const std::vector<unsigned int>& indexData() const { return sharedIndices ? *sharedIndices : indices; }
     MMatrix worldMatrix;
     float solidColor[4] = {0.7f, 0.7f, 0.7f, 1.0f};
     bool perVertexColor = false;

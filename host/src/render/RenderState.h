@@ -43,6 +43,17 @@ struct BufferStore
     unsigned int count = 0;
     bool acquired = false;
     bool mapped = false;
+    // Taken from one process-wide counter at each change (commit, update, unmap, unload).
+    unsigned long long stamp = nextStamp();
+
+    static unsigned long long nextStamp();
+
+    BufferStore() = default;
+    BufferStore(const BufferStore&) = delete;
+    BufferStore& operator=(const BufferStore&) = delete;
+    // Large storage goes back to a small pool that new buffers draw from, as a driver reuses
+    // freed GPU memory: rebuilding a shape's buffers does not fault in fresh pages each time.
+    ~BufferStore();
 
     // Zero elements give no memory to write into, as with the real buffers.
     void* acquire(unsigned int n, unsigned int elementSize, bool writeOnly);
@@ -60,6 +71,12 @@ struct GeometryImpl
     std::vector<MHWRender::MVertexBuffer*> vertex;
     std::vector<MHWRender::MIndexBuffer*> index;
 };
+
+// Copies and compares of buffer contents, in blocks on TBB's threads for large ones (a driver's
+// upload does not run on the plug-in's thread either). Equality does not depend on the order.
+void copyBytes(void* to, const void* from, size_t bytes);
+void zeroBytes(void* to, size_t bytes);
+bool equalBytes(const void* a, const void* b, size_t bytes);
 
 // Buffer kind names: "position", "normal", "texture", "color", "tangent", "bitangent",
 // "tangentWithSign", "index" (any index buffer).

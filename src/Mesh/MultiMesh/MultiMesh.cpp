@@ -36,8 +36,10 @@ MStatus MultiMesh::setAllLevelPoints(const std::vector<float>& points)
         MGlobal::displayError("[setAllLevelPoints] empty levels");
         return MS::kFailure;
     }
-    std::vector<float> working = points;
-    TV_CHECK_MSTATUS_AND_RETURN_IT(m_levels.back()->setPoints(working));
+    TV_CHECK_MSTATUS_AND_RETURN_IT(m_levels.back()->setPoints(points));
+    // Each coarser level reads the one above it: the input for the finest, then the last made.
+    std::vector<float> working;
+    const std::vector<float>* finerPoints = &points;
 
     for (size_t l = m_levels.size() - 1; l-- > 0;)
     {
@@ -64,12 +66,13 @@ MStatus MultiMesh::setAllLevelPoints(const std::vector<float>& points)
                 MGlobal::displayError(msg);
                 return MS::kFailure;
             }
-            next[3 * k] = working[3 * i];
-            next[3 * k + 1] = working[3 * i + 1];
-            next[3 * k + 2] = working[3 * i + 2];
+            next[3 * k] = (*finerPoints)[3 * i];
+            next[3 * k + 1] = (*finerPoints)[3 * i + 1];
+            next[3 * k + 2] = (*finerPoints)[3 * i + 2];
         }
         TV_CHECK_MSTATUS_AND_RETURN_IT(lower.setPoints(next));
         working.swap(next);
+        finerPoints = &working;
     }
     return MS::kSuccess;
 }

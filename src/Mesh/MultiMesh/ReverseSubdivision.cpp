@@ -53,8 +53,7 @@ size_t toOffsets(std::vector<size_t>& counts)
 class WalkTable
 {
 public:
-    WalkTable(const std::vector<std::vector<unsigned int>>& rings, const std::vector<std::vector<unsigned int>>& faces,
-              size_t numPolygons)
+    WalkTable(const ListTable& rings, const ListTable& faces, size_t numPolygons)
         : m_slots(new Slot[rings.size()]), m_spillStart(rings.size(), 0)
     {
         const size_t n = rings.size();
@@ -119,8 +118,7 @@ private:
 
 ReverseSubdivision::ReverseSubdivision(const std::vector<float>& points, const std::vector<unsigned int>& faceConnects,
                                        const std::vector<unsigned int>& faceCounts,
-                                       const std::vector<std::vector<unsigned int>>& vertexNeighbors,
-                                       const std::vector<std::vector<unsigned int>>& vertexFaces)
+                                       const ListTable& vertexNeighbors, const ListTable& vertexFaces)
     : m_points(points),
       m_faceConnects(faceConnects),
       m_faceCounts(faceCounts),

@@ -14,8 +14,11 @@ class ReverseSubdivision
 public:
     ReverseSubdivision(const std::vector<float>& points, const std::vector<unsigned int>& faceConnects,
                        const std::vector<unsigned int>& faceCounts,
-                       const std::vector<std::vector<unsigned int>>& vertexNeighbors,
-                       const std::vector<std::vector<unsigned int>>& vertexFaces);
+                       const ListTable& vertexNeighbors, const ListTable& vertexFaces);
+    // The tables are kept by reference: converted temporaries would not outlive the run.
+    ReverseSubdivision(const std::vector<float>&, const std::vector<unsigned int>&, const std::vector<unsigned int>&,
+                       const std::vector<std::vector<unsigned int>>&,
+                       const std::vector<std::vector<unsigned int>>&) = delete;
     ~ReverseSubdivision();
     // The tables are read in place: a run cannot be copied away from them.
     ReverseSubdivision(const ReverseSubdivision&) = delete;
@@ -66,8 +69,8 @@ private:
     const std::vector<float>& m_points;
     const std::vector<unsigned int>& m_faceConnects;
     const std::vector<unsigned int>& m_faceCounts;
-    const std::vector<std::vector<unsigned int>>& m_vertexNeighbors;
-    const std::vector<std::vector<unsigned int>>& m_vertexFaces;
+    const ListTable& m_vertexNeighbors;
+    const ListTable& m_vertexFaces;
     Polygons m_polygons;
     std::vector<VertexSubdTag> m_tags;
     std::vector<bool> m_visited;

@@ -29,9 +29,8 @@ void eachVertex(size_t n, bool parallel, Body body)
 bool SubdivideDeltas::subdivideDeltas(const EigenUtils::ConstPointsView& coarseDeltas,
                                       const std::vector<VertexSubdTag>& tags,
                                       const std::vector<std::int32_t>& indicesOnLowerLevel,
-                                      const std::vector<std::vector<unsigned int>>& faces,
-                                      const std::vector<std::vector<unsigned int>>& vertexNeighbors,
-                                      const std::vector<std::vector<unsigned int>>& vertexFaces,
+                                      const ListTable& faces,
+                                      const ListTable& vertexNeighbors, const ListTable& vertexFaces,
                                       EigenUtils::PointsView fineDeltas, Scratch* keptScratch)
 {
     Scratch localScratch;

@@ -28,9 +28,8 @@ public:
     // lies outside the coarse deltas. Without a scratch the step uses storage of its own.
     static bool subdivideDeltas(const EigenUtils::ConstPointsView& coarseDeltas, const std::vector<VertexSubdTag>& tags,
                                 const std::vector<std::int32_t>& indicesOnLowerLevel,
-                                const std::vector<std::vector<unsigned int>>& faces,
-                                const std::vector<std::vector<unsigned int>>& vertexNeighbors,
-                                const std::vector<std::vector<unsigned int>>& vertexFaces,
+                                const ListTable& faces,
+                                const ListTable& vertexNeighbors, const ListTable& vertexFaces,
                                 EigenUtils::PointsView fineDeltas, Scratch* scratch = nullptr);
 };
 

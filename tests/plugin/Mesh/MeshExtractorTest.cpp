@@ -123,3 +123,34 @@ TEST_F(MeshExtractorTest, FailedRingQueryKeepsWhatCameBefore)
         EXPECT_EQ(hosttest::statusReports()[0].file, "Mesh/MeshExtractor");
     }
 }
+
+// The shape reads the rings and vertex-face lists into flat tables: the same lists as the nested
+// form, appended after what the tables held, and on a failed query the vertices before it.
+TEST_F(MeshExtractorTest, FlatTablesHoldTheNestedLists)
+{
+    for (const polyfix::PolyMesh& m : {polyfix::cube(), polyfix::grid(3, 2)})
+    {
+        MObject data = meshData(m);
+        points.clear(), connects.clear(), counts.clear(), neighbors.clear(), faces.clear();
+        ASSERT_TRUE(MeshExtractor::extract(data, points, connects, counts, triangles, neighbors, faces));
+        std::vector<float> flatPoints;
+        std::vector<unsigned int> flatConnects, flatCounts, flatTriangles;
+        tovrik::ListTable flatNeighbors(Lists{{42}}), flatFaces;
+        ASSERT_TRUE(MeshExtractor::extract(data, flatPoints, flatConnects, flatCounts, flatTriangles, flatNeighbors,
+                                           flatFaces));
+        EXPECT_EQ(flatPoints, points);
+        EXPECT_EQ(flatConnects, connects);
+        EXPECT_EQ(flatCounts, counts);
+        EXPECT_EQ(flatTriangles, triangles);
+        Lists expectedNeighbors = {{42}};
+        expectedNeighbors.insert(expectedNeighbors.end(), neighbors.begin(), neighbors.end());
+        EXPECT_EQ(flatNeighbors, expectedNeighbors);
+        EXPECT_EQ(flatFaces, faces);
+    }
+    hosttest::failCall("MItMeshVertex::getConnectedFaces", "2");
+    MObject data = meshData(polyfix::grid(2, 1));
+    tovrik::ListTable flatNeighbors, flatFaces;
+    EXPECT_FALSE(MeshExtractor::extract(data, points, connects, counts, triangles, flatNeighbors, flatFaces));
+    EXPECT_EQ(flatNeighbors.size(), 2u);
+    EXPECT_EQ(flatFaces.size(), 2u);
+}

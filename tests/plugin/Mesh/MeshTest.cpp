@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include <tbb/task_arena.h>
+
 #include "HostTesting.h"
 #include "Mesh/Mesh.h"
 #include "PolyFixtures.h"
@@ -348,4 +350,62 @@ TEST_F(MeshTest, UncalledHelpers)
     EXPECT_EQ(mesh->setNormals(std::vector<float>(3)), MS::kFailure);
     EXPECT_EQ(mesh->setNormals(std::vector<float>(12, 2.0f)), MS::kSuccess);
     EXPECT_EQ(mesh->m_normals, std::vector<float>(12, 2.0f));
+}
+
+// The polygon and per-vertex triangle tables, kept flat, hold what the Part's walk gives: each
+// polygon's corners, and per vertex its triangles in triangle order, also after a visibility
+// change shrinks them.
+TEST_F(MeshTest, FlatTablesHoldThePolygonAndTriangleLists)
+{
+    for (const polyfix::PolyMesh& m : {polyfix::cube(), polyfix::grid(3, 2)})
+    {
+        auto mesh = makeMesh(m);
+        EXPECT_EQ(mesh->m_faces, m.faces());
+        for (const bool hideOne : {false, true})
+        {
+            std::vector<bool> visible(m.numVertices(), true);
+            if (hideOne) visible[1] = false;
+            mesh->setVisibility(visible);
+            Lists expected(m.numVertices());
+            for (unsigned t = 0; 3 * t < mesh->m_triangles.size(); ++t)
+                for (int c = 0; c < 3; ++c) expected[mesh->m_triangles[3 * t + c]].push_back(t);
+            EXPECT_EQ(mesh->m_vertexTriangles, expected) << hideOne;
+            EXPECT_EQ(mesh->m_vertexTriangles.totalSize(), mesh->m_triangles.size());
+        }
+        // Springs read as lists per vertex, each partner a vertex.
+        ASSERT_EQ(mesh->m_springs.size(), m.numVertices());
+        for (const auto springs : mesh->m_springs)
+            for (const unsigned w : springs) EXPECT_LT(w, m.numVertices());
+    }
+}
+
+// The box of the visible vertices is reduced over blocks in parallel: the same box as a walk over
+// the vertices on one thread.
+TEST_F(MeshTest, BoundingBoxInParallelMatchesOneThread)
+{
+    polyfix::PolyMesh m = polyfix::grid(200, 150);
+    for (size_t i = 0; i < m.points.size(); ++i) m.points[i] += 0.001f * float((i * 7919) % 101);
+    auto mesh = makeMesh(m);
+    std::vector<bool> visible(m.numVertices());
+    for (size_t v = 0; v < visible.size(); ++v) visible[v] = (v * 31) % 7 != 0;
+    mesh->setVisibility(visible);
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (size_t v = 0; v < visible.size(); ++v)
+        if (visible[v])
+            for (int k = 0; k < 3; ++k)
+            {
+                lo[k] = std::min(lo[k], m.points[3 * v + k]);
+                hi[k] = std::max(hi[k], m.points[3 * v + k]);
+            }
+    for (const int threads : {1, 8})
+    {
+        tbb::task_arena arena(threads);
+        MBoundingBox box;
+        arena.execute([&] { box = mesh->getBoundingBox(); });
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(float(box.min()[k]), lo[k]) << threads;
+            EXPECT_EQ(float(box.max()[k]), hi[k]) << threads;
+        }
+    }
 }

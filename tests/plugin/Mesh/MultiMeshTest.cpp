@@ -390,11 +390,11 @@ TEST_F(SubdivideDeltasTest, SizeChecks)
     std::vector<float> out(fine.m_pointsA.size() - 3, 5.0f);
     EXPECT_FALSE(subdivideOnto(coarseDeltas, fine, out));
     std::vector<float> full(fine.m_pointsA.size(), 5.0f);
-    auto shortFaces = fine.m_vertexFaces;
+    std::vector<std::vector<unsigned int>> shortFaces = fine.m_vertexFaces;
     shortFaces.pop_back();
     EXPECT_FALSE(SubdivideDeltas::subdivideDeltas(EigenUtils::asEigenConst(coarseDeltas), fine.m_subdTags,
                                                   fine.indicesOnLowerLevel, fine.m_faces, fine.m_vertexNeighbors,
-                                                  shortFaces, EigenUtils::asEigen(full)));
+                                                  ListTable(shortFaces), EigenUtils::asEigen(full)));
     // Empty finer level: nothing to do.
     EXPECT_TRUE(SubdivideDeltas::subdivideDeltas(EigenUtils::asEigenConst(coarseDeltas), {}, {}, {}, {}, {},
                                                  EigenUtils::PointsView(nullptr, 0, 3)));
@@ -407,9 +407,9 @@ TEST_F(SubdivideDeltasTest, VertexPointsReadingVertexPointsKeepTheVertexOrder)
     const std::vector<float> coarse = {1, 2, 3, 5, 5, 5};
     const std::vector<VertexSubdTag> tags = {kVertexPoint, kVertexPoint, kEdgePoint};
     const std::vector<std::int32_t> lower = {0, 1, -1};
-    const std::vector<std::vector<unsigned int>> faces;
-    const std::vector<std::vector<unsigned int>> neighbours = {{1, 2}, {2}, {0}};
-    const std::vector<std::vector<unsigned int>> vertexFaces(3);
+    const ListTable faces;
+    const ListTable neighbours(std::vector<std::vector<unsigned int>>{{1, 2}, {2}, {0}});
+    const ListTable vertexFaces(std::vector<std::vector<unsigned int>>(3));
     std::vector<float> fine(9, 7.0f);
     ASSERT_TRUE(SubdivideDeltas::subdivideDeltas(EigenUtils::asEigenConst(coarse), tags, lower, faces, neighbours,
                                                  vertexFaces, EigenUtils::asEigen(fine)));

@@ -57,13 +57,13 @@ TEST_F(TvMeshDrawingTest, FrameUploadsTheLevelAndOnlyFlaggedBuffersAfterwards)
     ASSERT_TRUE(s.populated);
     auto l = level();
     ASSERT_TRUE(l);
-    EXPECT_EQ(s.streams[MGeometry::kPosition], l->activePoints());
-    EXPECT_EQ(s.streams[MGeometry::kNormal], l->m_normals);
-    EXPECT_EQ(s.streams[MGeometry::kColor], l->m_vertexColors);
-    EXPECT_EQ(s.itemIndices["tvFreezeOverlay"], l->m_triangles);
-    EXPECT_EQ(s.itemIndices["StandardShadedItem"], l->m_triangles);  // the host's material item
-    EXPECT_EQ(s.itemIndices["tvWireframeItem"], l->m_wireframeIndices);
-    EXPECT_EQ(s.itemIndices["tvWireframeShadedItem"], l->m_wireframeIndices);
+    EXPECT_EQ(s.stream(MGeometry::kPosition), l->activePoints());
+    EXPECT_EQ(s.stream(MGeometry::kNormal), l->m_normals);
+    EXPECT_EQ(s.stream(MGeometry::kColor), l->m_vertexColors);
+    EXPECT_EQ(s.indicesOf("tvFreezeOverlay"), l->m_triangles);
+    EXPECT_EQ(s.indicesOf("StandardShadedItem"), l->m_triangles);  // the host's material item
+    EXPECT_EQ(s.indicesOf("tvWireframeItem"), l->m_wireframeIndices);
+    EXPECT_EQ(s.indicesOf("tvWireframeShadedItem"), l->m_wireframeIndices);
     EXPECT_EQ(s.updates, 1);
 
     // Nothing flagged: the next frame updates nothing.
@@ -82,14 +82,58 @@ TEST_F(TvMeshDrawingTest, FrameUploadsTheLevelAndOnlyFlaggedBuffersAfterwards)
     EXPECT_EQ(hr::uploads("normal"), 0);
     EXPECT_EQ(hr::uploads("color"), 0);
     EXPECT_EQ(hr::uploads("index"), 0);
-    EXPECT_FLOAT_EQ(s.streams[MGeometry::kPosition][4 * 3 + 1], 0.75f);
+    EXPECT_FLOAT_EQ(s.stream(MGeometry::kPosition)[4 * 3 + 1], 0.75f);
+}
+
+// Like the GPU, the frame keeps what it took from the override's persistent buffers: a frame after
+// a stamp takes the points again and keeps the normals, colours and indices it already had, and
+// the items drawn from one index buffer share its indices.
+TEST_F(TvMeshDrawingTest, AFrameTakesOnlyTheBuffersThatChanged)
+{
+    hr::ShapeDrawState& s = frame();
+    ASSERT_TRUE(s.populated);
+    const auto keptNormals = s.streams.at(MGeometry::kNormal);
+    const auto keptColors = s.streams.at(MGeometry::kColor);
+    const auto keptPoints = s.streams.at(MGeometry::kPosition);
+    const auto keptTriangles = s.itemIndices.at("tvFreezeOverlay");
+    EXPECT_EQ(s.itemIndices.at("StandardShadedItem"), keptTriangles);
+    EXPECT_EQ(s.itemIndices.at("tvWireframeItem"), s.itemIndices.at("tvWireframeShadedItem"));
+
+    auto l = level();
+    l->activePoints()[1] = 0.5f;
+    node->m_pointsDirty = true;
+    MHWRender::MRenderer::setGeometryDrawDirty(m_tvMesh, true);
+    frame();
+    EXPECT_EQ(s.updates, 2);
+    EXPECT_NE(s.streams.at(MGeometry::kPosition), keptPoints);
+    EXPECT_EQ(s.stream(MGeometry::kPosition), l->activePoints());
+    EXPECT_EQ(s.streams.at(MGeometry::kNormal), keptNormals);
+    EXPECT_EQ(s.streams.at(MGeometry::kColor), keptColors);
+    EXPECT_EQ(s.itemIndices.at("tvFreezeOverlay"), keptTriangles);
+
+    // A topology rebuild makes new buffers: what they hold anew is taken again, what they hold
+    // as before stays as it was kept.
+    std::vector<bool> visibility(9, true);
+    visibility[0] = false;
+    l->setVisibility(visibility);
+    node->m_topologyDirty = true;
+    MHWRender::MRenderer::setGeometryDrawDirty(m_tvMesh, true);
+    frame();
+    EXPECT_EQ(s.updates, 3);
+    EXPECT_NE(s.itemIndices.at("tvFreezeOverlay"), keptTriangles);
+    EXPECT_EQ(s.indicesOf("tvFreezeOverlay"), l->m_triangles);
+    EXPECT_EQ(s.indicesOf("StandardShadedItem"), l->m_triangles);
+    EXPECT_EQ(s.indicesOf("tvWireframeItem"), l->m_wireframeIndices);
+    EXPECT_EQ(s.streams.at(MGeometry::kNormal), keptNormals);
+    EXPECT_EQ(s.stream(MGeometry::kNormal), l->m_normals);
+    EXPECT_EQ(s.stream(MGeometry::kPosition), l->activePoints());
 }
 
 TEST_F(TvMeshDrawingTest, HidingFacesShrinksTheTriangleBufferDownToNothing)
 {
     hr::ShapeDrawState& s = frame();
     auto l = level();
-    const size_t all = s.itemIndices["tvFreezeOverlay"].size();
+    const size_t all = s.indicesOf("tvFreezeOverlay").size();
     ASSERT_EQ(all, 24u);
 
     std::vector<bool> vis(9, true);
@@ -98,8 +142,8 @@ TEST_F(TvMeshDrawingTest, HidingFacesShrinksTheTriangleBufferDownToNothing)
     node->m_topologyDirty = true;
     MHWRender::MRenderer::setGeometryDrawDirty(m_tvMesh, true);
     frame();
-    EXPECT_EQ(s.itemIndices["tvFreezeOverlay"].size(), 18u);
-    EXPECT_EQ(s.itemIndices["tvFreezeOverlay"], l->m_triangles);
+    EXPECT_EQ(s.indicesOf("tvFreezeOverlay").size(), 18u);
+    EXPECT_EQ(s.indicesOf("tvFreezeOverlay"), l->m_triangles);
 
     // All faces hidden: empty index buffers, made without writing through an empty acquire.
     node->m_multiMesh->hideAllFaces();
@@ -107,8 +151,8 @@ TEST_F(TvMeshDrawingTest, HidingFacesShrinksTheTriangleBufferDownToNothing)
     MHWRender::MRenderer::setGeometryDrawDirty(m_tvMesh, true);
     hosttest::clearRecords();
     frame();
-    EXPECT_TRUE(s.itemIndices["tvFreezeOverlay"].empty());
-    EXPECT_TRUE(s.itemIndices["tvWireframeItem"].empty());
+    EXPECT_TRUE(s.indicesOf("tvFreezeOverlay").empty());
+    EXPECT_TRUE(s.indicesOf("tvWireframeItem").empty());
     EXPECT_TRUE(hosttest::journal("MIndexBuffer::acquire 0").empty());
     EXPECT_TRUE(hosttest::errors().empty());
 }
