@@ -5,6 +5,7 @@
 #include <Eigen/Core>
 #include <Eigen/Sparse>
 
+#include <memory>
 #include <vector>
 
 #include "Utils/EigenUtils.h"
@@ -13,6 +14,22 @@ namespace tovrik {
 
 // Triangle frame at corner p0 (columns e1, nrm x e1, nrm); false for a degenerate triangle.
 bool buildTangentBasis(const float p0[3], const float p1[3], const float p2[3], Eigen::Matrix3f& frame);
+
+// What the regions of one geometry read of its topology, taken once: each vertex's ring, the
+// triangles, and each vertex's corners (3 t + c, by ascending triangle t; c is the corner of t
+// that holds the vertex, the last one when t names it twice).
+struct MeshTables
+{
+    static std::shared_ptr<const MeshTables> build(const std::vector<MIntArray>& rings, const MIntArray& triangles,
+                                                   int vertexCount);
+
+    int vertexCount = 0;
+    std::vector<int> ringStart;
+    std::vector<int> ringVertices;
+    std::vector<int> triangles;
+    std::vector<int> cornerStart;
+    std::vector<int> corners;
+};
 
 // Working state of one sculpt layer on one deformed geometry, limited to the layer's region
 // (the vertices whose delta is not zero). Tables hold one row per region vertex, in region order,
@@ -28,8 +45,14 @@ public:
         kDelta = 3
     };
 
+    using RelaxMatrix = Eigen::SparseMatrix<float, Eigen::RowMajor, int>;
+
     MStatus rebuild(const Eigen::MatrixXf& base, const Eigen::MatrixXf& offset, const std::vector<MIntArray>& rings,
                     const MIntArray& changed, const MIntArray& triangles, const Eigen::MatrixXf& delta);
+    // The same over tables the geometry keeps for all its regions.
+    MStatus rebuild(const Eigen::MatrixXf& base, const Eigen::MatrixXf& offset,
+                    const std::shared_ptr<const MeshTables>& tables, const MIntArray& changed,
+                    const Eigen::MatrixXf& delta);
     bool shouldRebuild(const MIntArray& changed) const;
     void clear();
     // No region vertex: a new or unsculpted layer, or a refresh that found no region.
@@ -52,37 +75,48 @@ public:
     Eigen::MatrixXf m_delta;
     Eigen::MatrixXf m_globalBase;
     Eigen::MatrixXf m_globalCurrent;
-    std::vector<MIntArray> m_localRings;
+    // Each region vertex's ring neighbours inside the region (local numbers, in ring order).
+    std::vector<int> m_localRingStart;
+    std::vector<int> m_localRingVertices;
     MIntArray m_localTriangles;
-    MIntArray m_globalTriangles;
-    std::vector<MIntArray> m_vertexGlobalTriangles;
+    std::shared_ptr<const MeshTables> m_tables;
     MIntArray m_localToGlobal;
     MIntArray m_globalToLocal;
-    EigenUtils::RelaxMatrix m_relax;
-    std::vector<bool> m_boundary;
+    // By rows: a row sums its columns in ascending order.
+    RelaxMatrix m_relax;
+    std::vector<char> m_boundary;
     MIntArray m_regionVertices;
 
 private:
-    using RowRelax = Eigen::SparseMatrix<float, Eigen::RowMajor, int>;
+    // Each sculpted vertex's delta in the frames of its triangles on the base surface: what
+    // tangent space carries to the incoming surface. Kept until the region, the base points or
+    // the deltas change.
+    struct BaseCorner
+    {
+        int a, b;
+        float local[3];
+    };
 
-    // Derived once per rebuild for the evaluation loops: the relax matrix by rows, each region
-    // vertex's incidences in m_localTriangles (triangle numbers, ascending) and the corners of
-    // its triangles in m_vertexGlobalTriangles (triangle, then the two other corners).
-    void buildEvaluationTables();
-    // m_localToGlobal as plain ints for the row loops.
+    // Derived once per rebuild for the evaluation loops: each region vertex's incidences in
+    // m_localTriangles (triangle numbers, ascending).
+    void buildLocalCorners();
+    void buildBaseCorners();
     const std::vector<int>& rowMap() const;
-    void rotateSculptDeltasInto(Eigen::MatrixXf& rotated) const;
+    void rotateSculptDeltasInto(Eigen::MatrixXf& rotated);
     void smoothInto(const Eigen::MatrixXf& points, int iterations, Eigen::MatrixXf& result,
                     Eigen::MatrixXf& scratch) const;
     void rotateVectorsInto(const Eigen::MatrixXf& from, const Eigen::MatrixXf& to, const Eigen::MatrixXf& vectors,
                            Eigen::MatrixXf& result);
 
-    RowRelax m_relaxRows;
     mutable std::vector<int> m_rowMap;
     std::vector<int> m_localCornerStart;
     std::vector<int> m_localCornerTriangles;
-    std::vector<int> m_globalCornerStart;
-    std::vector<int> m_globalCorners;
+    std::vector<int> m_triangleLocal;   // per global triangle, its number in m_localTriangles or -1
+    std::vector<int> m_blockCounts;
+    std::vector<int> m_baseCornerStart;  // per region vertex, into m_baseCorners
+    std::vector<int> m_baseCornerCount;  // -1: the delta is too short to carry
+    std::vector<BaseCorner> m_baseCorners;
+    bool m_baseCornersValid = false;
 
     // Scratch tables of one evaluation, kept so that an animation allocates nothing per frame.
     Eigen::MatrixXf m_rotated;
