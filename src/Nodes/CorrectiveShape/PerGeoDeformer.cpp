@@ -67,6 +67,7 @@ MStatus PerGeoDeformer::updateInternalData(MDataBlock& data, unsigned int geomet
 
         MDataHandle layer = layers.inputValue(&status);
         TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        region.keepGlobalPoints(layer.child(CorrectiveShape::aTangentSpace).asBool());
         MArrayDataHandle perGeo(layer.child(CorrectiveShape::aPerGeometry));
         // A layer without an element for this geometry keeps its region as it is.
         if (!perGeo.jumpToElement(geometryIndex)) continue;

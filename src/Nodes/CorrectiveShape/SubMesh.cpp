@@ -227,9 +227,7 @@ MStatus SubMesh::rebuild(const Eigen::MatrixXf& base, const Eigen::MatrixXf& off
         }
     });
 
-    copyTable(base, m_globalBase);
-    // The incoming points replace these before every evaluation; a first region starts on the base.
-    if (m_globalCurrent.rows() != n || m_globalCurrent.cols() != 3) copyTable(base, m_globalCurrent);
+    if (m_keepGlobalPoints) copyTable(base, m_globalBase);
     sizeTable(m_base, h);
     sizeTable(m_offset, h);
     sizeTable(m_current, h);
@@ -255,13 +253,31 @@ MStatus SubMesh::rebuild(const Eigen::MatrixXf& base, const Eigen::MatrixXf& off
         }
     });
 
-    // Rings inside the region and the relax matrix: a vertex with a neighbour outside the region,
-    // or none at all, keeps its place; any other moves to the mean of its ring. Counted, then
-    // placed, in parallel blocks of region vertices.
+    m_smoothingTablesValid = false;
+    return MS::kSuccess;
+}
+
+void SubMesh::buildSmoothingTables()
+{
+    m_smoothingTablesValid = true;
+    const int h = static_cast<int>(m_localToGlobal.length());
+    const int n = static_cast<int>(m_globalToLocal.length());
+    if (h == 0 || !m_tables || m_tables->vertexCount != n)
+    {
+        m_boundary.clear();
+        m_relax = RelaxMatrix();
+        m_localTriangles.clear();
+        m_localCornerStart.assign(static_cast<size_t>(h) + 1, 0);
+        m_localCornerTriangles.clear();
+        return;
+    }
+    const MeshTables* tables = m_tables.get();
+    const std::vector<int>& map = rowMap();
+    // The relax matrix: a vertex with a neighbour outside the region, or none at all, keeps its
+    // place; any other moves to the mean of its ring. Counted, then placed, in parallel blocks
+    // of region vertices.
     const int* ringStart = tables->ringStart.data();
     const int* ringVertices = tables->ringVertices.data();
-    m_localRingStart.resize(static_cast<size_t>(h) + 1);
-    m_localRingStart[0] = 0;
     m_boundary.resize(static_cast<size_t>(h));
     m_relax.resize(h, h);
     int* relaxOuter = m_relax.outerIndexPtr();
@@ -279,17 +295,11 @@ MStatus SubMesh::rebuild(const Eigen::MatrixXf& base, const Eigen::MatrixXf& off
                 else
                     border = true;
             }
-            m_localRingStart[static_cast<size_t>(l) + 1] = inside;
             m_boundary[static_cast<size_t>(l)] = border;
             relaxOuter[l + 1] = border || inside == 0 ? 1 : inside;
         }
     });
-    for (int l = 0; l < h; ++l)
-    {
-        m_localRingStart[static_cast<size_t>(l) + 1] += m_localRingStart[static_cast<size_t>(l)];
-        relaxOuter[l + 1] += relaxOuter[l];
-    }
-    m_localRingVertices.resize(static_cast<size_t>(m_localRingStart.back()));
+    for (int l = 0; l < h; ++l) relaxOuter[l + 1] += relaxOuter[l];
     m_relax.resizeNonZeros(relaxOuter[h]);
     relaxOuter = m_relax.outerIndexPtr();
     int* relaxInner = m_relax.innerIndexPtr();
@@ -297,25 +307,20 @@ MStatus SubMesh::rebuild(const Eigen::MatrixXf& base, const Eigen::MatrixXf& off
     forRowBlocks(h, [&](Eigen::Index first, Eigen::Index last) {
         for (Eigen::Index l = first; l < last; ++l)
         {
-            const int v = map[static_cast<size_t>(l)];
-            int* ring = m_localRingVertices.data() + m_localRingStart[static_cast<size_t>(l)];
-            int count = 0;
-            for (int k = ringStart[v]; k < ringStart[v + 1]; ++k)
-            {
-                const int w = ringVertices[k];
-                if (w >= 0 && w < n && m_globalToLocal[static_cast<unsigned int>(w)] >= 0)
-                    ring[count++] = m_globalToLocal[static_cast<unsigned int>(w)];
-            }
             int* columns = relaxInner + relaxOuter[l];
             float* weights = relaxValues + relaxOuter[l];
-            if (m_boundary[static_cast<size_t>(l)] || count == 0)
+            const int count = relaxOuter[l + 1] - relaxOuter[l];
+            if (m_boundary[static_cast<size_t>(l)] || ringStart[map[static_cast<size_t>(l)] + 1] == ringStart[map[static_cast<size_t>(l)]])
             {
                 columns[0] = static_cast<int>(l);
                 weights[0] = 1.0f;
                 continue;
             }
-            // Ascending columns, as the rows of a matrix built from its entries hold them.
-            std::copy(ring, ring + count, columns);
+            // Every neighbour is inside the region: its ring in local numbers, ascending, as the
+            // rows of a matrix built from its entries hold them.
+            const int v = map[static_cast<size_t>(l)];
+            for (int k = 0; k < count; ++k)
+                columns[k] = m_globalToLocal[static_cast<unsigned int>(ringVertices[ringStart[v] + k])];
             std::sort(columns, columns + count);
             const float w = 1.0f / static_cast<float>(count);
             std::fill(weights, weights + count, w);
@@ -387,8 +392,7 @@ MStatus SubMesh::rebuild(const Eigen::MatrixXf& base, const Eigen::MatrixXf& off
             }
         }
     });
-    return MS::kSuccess;
-}
+    }
 
 bool SubMesh::shouldRebuild(const MIntArray& changed) const
 {
@@ -406,8 +410,7 @@ void SubMesh::clear()
     m_delta.resize(0, 0);
     m_globalBase.resize(0, 0);
     m_globalCurrent.resize(0, 0);
-    m_localRingStart.clear();
-    m_localRingVertices.clear();
+    m_smoothingTablesValid = false;
     m_boundary.clear();
     m_localToGlobal.clear();
     m_globalToLocal.clear();
@@ -472,12 +475,12 @@ Eigen::MatrixXf& SubMesh::getPoints(PointType type)
 
 void SubMesh::setPointsFromGlobal(PointType type, const Eigen::MatrixXf& global)
 {
-    if (type == kBase)
+    if (type == kBase && m_keepGlobalPoints)
     {
         // The base frames of tangent space are kept while the base points stay as they were.
         if (copyTableIfChanged(global, m_globalBase)) m_baseCornersValid = false;
     }
-    if (type == kCurrent) copyTable(global, m_globalCurrent);
+    if (type == kCurrent && m_keepGlobalPoints) copyTable(global, m_globalCurrent);
     Eigen::MatrixXf& table = getPoints(type);
     const Eigen::Index h = static_cast<Eigen::Index>(m_localToGlobal.length());
     if (h == 0) return;
@@ -645,6 +648,7 @@ void SubMesh::deltaMush(int iterations)
 {
     // Without smoothing the rest detail is zero and the corrected points stay as they are.
     if (iterations <= 0) return;
+    if (!m_smoothingTablesValid) buildSmoothingTables();
     smoothInto(m_offset, iterations, m_smoothedOffset, m_smoothScratch);
     smoothInto(m_current, iterations, m_smoothedCurrent, m_smoothScratch);
     sizeTable(m_detail, m_offset.rows());

@@ -54,6 +54,9 @@ public:
                     const std::shared_ptr<const MeshTables>& tables, const MIntArray& changed,
                     const Eigen::MatrixXf& delta);
     bool shouldRebuild(const MIntArray& changed) const;
+    // Only tangent space reads base and incoming points outside the region: a layer evaluated
+    // without it keeps no copy of them (they are kept by default).
+    void keepGlobalPoints(bool keep) { m_keepGlobalPoints = keep; }
     void clear();
     // No region vertex: a new or unsculpted layer, or a refresh that found no region.
     bool isEmpty() const { return m_localToGlobal.length() == 0; }
@@ -75,9 +78,10 @@ public:
     Eigen::MatrixXf m_delta;
     Eigen::MatrixXf m_globalBase;
     Eigen::MatrixXf m_globalCurrent;
-    // Each region vertex's ring neighbours inside the region (local numbers, in ring order).
-    std::vector<int> m_localRingStart;
-    std::vector<int> m_localRingVertices;
+    // What smoothing works on, built by the first smoothing evaluation after a rebuild: the
+    // triangles wholly inside the region (local numbers, in mesh order), the relax matrix and
+    // the region vertices with a ring neighbour outside the region.
+    void buildSmoothingTables();
     MIntArray m_localTriangles;
     std::shared_ptr<const MeshTables> m_tables;
     MIntArray m_localToGlobal;
@@ -117,6 +121,8 @@ private:
     std::vector<int> m_baseCornerCount;  // -1: the delta is too short to carry
     std::vector<BaseCorner> m_baseCorners;
     bool m_baseCornersValid = false;
+    bool m_smoothingTablesValid = false;
+    bool m_keepGlobalPoints = true;
 
     // Scratch tables of one evaluation, kept so that an animation allocates nothing per frame.
     Eigen::MatrixXf m_rotated;

@@ -264,10 +264,11 @@ TEST_F(SubMeshTest, RebuildMapsRegionAndMarksBorder)
     ASSERT_EQ(s.m_localToGlobal.length(), 5u);
     EXPECT_EQ(s.m_globalToLocal[4], 2);
     EXPECT_EQ(s.m_globalToLocal[0], -1);
+    s.buildSmoothingTables();
     // The centre has all four neighbours inside; the edge midpoints reach the corners.
     EXPECT_FALSE(s.m_boundary[2]);
     EXPECT_TRUE(s.m_boundary[0]);
-    EXPECT_EQ(s.m_localRingStart[3] - s.m_localRingStart[2], 4);
+    EXPECT_EQ(s.m_relax.outerIndexPtr()[3] - s.m_relax.outerIndexPtr()[2], 4);
     // Of the grid's triangles only (1, 5, 4) and (3, 4, 7) lie wholly inside the plus.
     EXPECT_EQ(values(s.m_localTriangles), (std::vector<int>{0, 3, 2, 1, 2, 4}));
     ASSERT_NE(s.m_tables, nullptr);
@@ -418,6 +419,7 @@ TEST_F(SubMeshTest, IsolatedVertexRegionSmoothsToItself)
 {
     Grid g;
     SubMesh s = centreRegion(g, {0, 0, 1}, listOf({4}));
+    s.buildSmoothingTables();
     EXPECT_EQ(s.m_relax.nonZeros(), 1);
     s.setPointsFromGlobal(SubMesh::kCurrent, g.points);
     s.transferSculptDeltas(false, 1.0f);
@@ -520,5 +522,17 @@ TEST_F(SubMeshTest, RebuiltAndRefreshedRegionsMatchFreshOnes)
         s.setPointsFromGlobal(SubMesh::kOffset, otherBase + dOther);
         s.setPointsFromGlobal(SubMesh::kDelta, dOther);
         EXPECT_EQ(evaluate(s, g.current, setting.tangentSpace, setting.iterations), fresh(otherBase, wide, dOther));
+
+        // Built and evaluated without the global points, then switched to keeping them, as the
+        // deformer does when tangent space is turned on.
+        SubMesh later;
+        later.keepGlobalPoints(false);
+        ASSERT_TRUE(later.rebuild(g.points, g.points + dWide, g.rings, wide, g.triangles, dWide));
+        evaluate(later, g.current, false, setting.iterations);
+        EXPECT_EQ(later.m_globalBase.rows(), 0);
+        later.keepGlobalPoints(true);
+        later.setPointsFromGlobal(SubMesh::kBase, g.points);
+        later.setPointsFromGlobal(SubMesh::kDelta, dWide);
+        EXPECT_EQ(evaluate(later, g.current, setting.tangentSpace, setting.iterations), fresh(g.points, wide, dWide));
     }
 }
