@@ -77,6 +77,13 @@ public:
         if (m_data.use_count() > 1) m_data = std::make_shared<Vector>(*m_data);
         return *m_data;
     }
+    // For a writer about to replace every element: storage shared with another copy is left to
+    // it and this copy gets a new one of the same size (elements default-constructed), not a copy.
+    Vector& overwrite()
+    {
+        if (m_data.use_count() > 1) m_data = std::make_shared<Vector>(m_data->size());
+        return *m_data;
+    }
     T& operator[](size_type i) { return mut()[i]; }
     T& at(size_type i) { return mut().at(i); }
     T& front() { return mut().front(); }
