@@ -98,6 +98,26 @@ bool sameBits(float a, float b)
     return x == y;
 }
 
+// EigenUtils::buildMatrixFromVertices with one square root and one division per unit vector:
+// e1 = e / |e|, nrm = (e x f) / |e x f|, and |e1 x f| = |e x f| / |e|; the identity when
+// degenerate.
+inline Eigen::Matrix3f triangleFrame(const Eigen::Vector3f& p0, const Eigen::Vector3f& p1, const Eigen::Vector3f& p2)
+{
+    const Eigen::Vector3f e = p1 - p0;
+    const float ee = e.squaredNorm();
+    const Eigen::Vector3f f = p2 - p0;
+    const Eigen::Vector3f c = e.cross(f);
+    const float cc = c.squaredNorm();
+    if (ee < 1e-12f || f.squaredNorm() < 1e-12f || cc < 1e-12f * ee) return Eigen::Matrix3f::Identity();
+    const Eigen::Vector3f e1 = e * (1.0f / std::sqrt(ee));
+    const Eigen::Vector3f nrm = c * (1.0f / std::sqrt(cc));
+    Eigen::Matrix3f frame;
+    frame.col(0) = e1;
+    frame.col(1) = nrm.cross(e1);
+    frame.col(2) = nrm;
+    return frame;
+}
+
 void sizeTable(Eigen::MatrixXf& table, Eigen::Index rows)
 {
     if (table.rows() != rows || table.cols() != 3) table.resize(rows, 3);
@@ -254,6 +274,7 @@ MStatus SubMesh::rebuild(const Eigen::MatrixXf& base, const Eigen::MatrixXf& off
     });
 
     m_smoothingTablesValid = false;
+    m_restValid = false;
     return MS::kSuccess;
 }
 
@@ -426,6 +447,8 @@ void SubMesh::clear()
     m_baseCornerCount.clear();
     m_baseCorners.clear();
     m_baseCornersValid = false;
+    m_restValid = false;
+    m_restFrames.clear();
 }
 
 const std::vector<int>& SubMesh::rowMap() const
@@ -503,6 +526,7 @@ void SubMesh::setPointsFromGlobal(PointType type, const Eigen::MatrixXf& global)
         if (differs) changed.store(true, std::memory_order_relaxed);
     });
     if (type == kDelta && changed.load()) m_baseCornersValid = false;
+    if (type == kOffset && changed.load()) m_restValid = false;
 }
 
 void SubMesh::transferSculptDeltas(bool tangentSpace, float intensity)
@@ -649,18 +673,74 @@ void SubMesh::deltaMush(int iterations)
     // Without smoothing the rest detail is zero and the corrected points stay as they are.
     if (iterations <= 0) return;
     if (!m_smoothingTablesValid) buildSmoothingTables();
-    smoothInto(m_offset, iterations, m_smoothedOffset, m_smoothScratch);
+    if (!m_restValid || m_restIterations != iterations) buildRest(iterations);
     smoothInto(m_current, iterations, m_smoothedCurrent, m_smoothScratch);
-    sizeTable(m_detail, m_offset.rows());
-    forRows(m_offset.rows(), [&](Eigen::Index i) { m_detail.row(i) = m_offset.row(i) - m_smoothedOffset.row(i); });
-    rotateVectorsInto(m_smoothedOffset, m_smoothedCurrent, m_detail, m_carried);
-    forRows(m_current.rows(), [&](Eigen::Index i) {
-        m_current.row(i) = m_smoothedCurrent.row(i) + m_carried.row(i);
+    const Eigen::Index h = m_current.rows();
+    if (m_detail.rows() != h || m_smoothedCurrent.rows() != h) return;
+    const unsigned int triangleCount = m_localTriangles.length() / 3;
+
+    // Per region triangle the rotation from its rest frame to its frame on the smoothed
+    // corrected points; the frames are orthonormal (or the identity), so the inverse is the
+    // transpose.
+    m_triangleRotations.resize(triangleCount);
+    const float* sx = m_smoothedCurrent.col(0).data();
+    const float* sy = m_smoothedCurrent.col(1).data();
+    const float* sz = m_smoothedCurrent.col(2).data();
+    tbb::parallel_for(tbb::blocked_range<unsigned int>(0, triangleCount, kGrain),
+                      [&](const tbb::blocked_range<unsigned int>& r) {
+                          for (unsigned int t = r.begin(); t < r.end(); ++t)
+                          {
+                              const int a = m_localTriangles[3 * t], b = m_localTriangles[3 * t + 1],
+                                        c = m_localTriangles[3 * t + 2];
+                              const Eigen::Matrix3f f1 = triangleFrame(Eigen::Vector3f(sx[a], sy[a], sz[a]),
+                                                                       Eigen::Vector3f(sx[b], sy[b], sz[b]),
+                                                                       Eigen::Vector3f(sx[c], sy[c], sz[c]));
+                              m_triangleRotations[t] = f1 * m_restFrames[t].transpose();
+                          }
+                      });
+
+    // Each vertex gathers its triangles' rotated details in triangle order, which is the order
+    // in which a walk over the triangles would add them, and lands on its smoothed position.
+    forRows(h, [&](Eigen::Index i) {
+        const int first = m_localCornerStart[static_cast<size_t>(i)];
+        const int last = m_localCornerStart[static_cast<size_t>(i) + 1];
+        Eigen::Vector3f sum = Eigen::Vector3f::Zero();
+        const Eigen::Vector3f v = m_detail.row(i).transpose();
+        for (int k = first; k < last; ++k)
+            sum += m_triangleRotations[static_cast<size_t>(m_localCornerTriangles[static_cast<size_t>(k)])] * v;
+        if (last > first) sum /= static_cast<float>(last - first);
+        m_current.row(i) = m_smoothedCurrent.row(i) + sum.transpose();
     });
+}
+
+void SubMesh::buildRest(int iterations)
+{
+    // The sculpted shape smoothed, its detail over the smoothed shape and the frames of the
+    // region triangles on the smoothed shape: all fixed while the region and offsets stay.
+    smoothInto(m_offset, iterations, m_smoothedOffset, m_smoothScratch);
+    const Eigen::Index h = m_offset.rows();
+    sizeTable(m_detail, h);
+    forRows(h, [&](Eigen::Index i) { m_detail.row(i) = m_offset.row(i) - m_smoothedOffset.row(i); });
+    const unsigned int triangleCount = m_localTriangles.length() / 3;
+    m_restFrames.resize(triangleCount);
+    tbb::parallel_for(tbb::blocked_range<unsigned int>(0, triangleCount, kGrain),
+                      [&](const tbb::blocked_range<unsigned int>& r) {
+                          for (unsigned int t = r.begin(); t < r.end(); ++t)
+                          {
+                              const int a = m_localTriangles[3 * t], b = m_localTriangles[3 * t + 1],
+                                        c = m_localTriangles[3 * t + 2];
+                              m_restFrames[t] = triangleFrame(m_smoothedOffset.row(a).transpose(),
+                                                              m_smoothedOffset.row(b).transpose(),
+                                                              m_smoothedOffset.row(c).transpose());
+                          }
+                      });
+    m_restIterations = iterations;
+    m_restValid = true;
 }
 
 Eigen::MatrixXf SubMesh::smoothPoints(const Eigen::MatrixXf& points, int iterations)
 {
+    if (!m_smoothingTablesValid) buildSmoothingTables();
     Eigen::MatrixXf result, scratch;
     smoothInto(points, iterations, result, scratch);
     return result;
@@ -671,11 +751,9 @@ void SubMesh::smoothInto(const Eigen::MatrixXf& points, int iterations, Eigen::M
 {
     copyTable(points, result);
     if (points.rows() == 0 || m_relax.rows() == 0 || iterations <= 0) return;
-    // Each pass is independent per row; a row sums its columns in ascending order.
-    const RelaxMatrix* relax = &m_relax;
-    const Eigen::Index rows = relax->rows();
+    const Eigen::Index rows = m_relax.rows();
     const Eigen::Index cols = points.cols();
-    if (points.rows() != relax->cols())
+    if (points.rows() != m_relax.cols() || cols != 3)
     {
         // Mismatched sizes: let Eigen report them as the plain product does.
         for (int i = 0; i < iterations; ++i)
@@ -686,18 +764,34 @@ void SubMesh::smoothInto(const Eigen::MatrixXf& points, int iterations, Eigen::M
         return;
     }
     scratch.resize(rows, cols);
-    const int* outer = relax->outerIndexPtr();
-    const int* inner = relax->innerIndexPtr();
-    const float* values = relax->valuePtr();
+    const int* outer = m_relax.outerIndexPtr();
+    const int* inner = m_relax.innerIndexPtr();
+    const float* values = m_relax.valuePtr();
+    // Each pass is independent per row; a row sums its columns in ascending order, the three
+    // coordinates side by side.
     for (int pass = 0; pass < iterations; ++pass)
     {
-        const Eigen::MatrixXf& in = result;
-        forRows(rows, [&](Eigen::Index r) {
-            for (Eigen::Index c = 0; c < cols; ++c)
+        const float* ix = result.col(0).data();
+        const float* iy = result.col(1).data();
+        const float* iz = result.col(2).data();
+        float* ox = scratch.col(0).data();
+        float* oy = scratch.col(1).data();
+        float* oz = scratch.col(2).data();
+        forRowBlocks(rows, [&](Eigen::Index first, Eigen::Index last) {
+            for (Eigen::Index r = first; r < last; ++r)
             {
-                float sum = 0.0f;
-                for (int k = outer[r]; k < outer[r + 1]; ++k) sum += values[k] * in(inner[k], c);
-                scratch(r, c) = sum;
+                float x = 0.0f, y = 0.0f, z = 0.0f;
+                for (int k = outer[r]; k < outer[r + 1]; ++k)
+                {
+                    const float w = values[k];
+                    const int j = inner[k];
+                    x += w * ix[j];
+                    y += w * iy[j];
+                    z += w * iz[j];
+                }
+                ox[r] = x;
+                oy[r] = y;
+                oz[r] = z;
             }
         });
         result.swap(scratch);
@@ -715,6 +809,7 @@ Eigen::MatrixXf SubMesh::rotateVectors(const Eigen::MatrixXf& from, const Eigen:
 void SubMesh::rotateVectorsInto(const Eigen::MatrixXf& from, const Eigen::MatrixXf& to,
                                 const Eigen::MatrixXf& vectors, Eigen::MatrixXf& result)
 {
+    if (!m_smoothingTablesValid) buildSmoothingTables();
     const Eigen::Index h = vectors.rows();
     const unsigned int triangleCount = m_localTriangles.length() / 3;
     if (m_localCornerStart.size() != static_cast<size_t>(h) + 1 ||

@@ -105,6 +105,7 @@ private:
     // m_localTriangles (triangle numbers, ascending).
     void buildLocalCorners();
     void buildBaseCorners();
+    void buildRest(int iterations);
     const std::vector<int>& rowMap() const;
     void rotateSculptDeltasInto(Eigen::MatrixXf& rotated);
     void smoothInto(const Eigen::MatrixXf& points, int iterations, Eigen::MatrixXf& result,
@@ -123,6 +124,10 @@ private:
     bool m_baseCornersValid = false;
     bool m_smoothingTablesValid = false;
     bool m_keepGlobalPoints = true;
+    // The smoothing's rest (smoothed offsets, detail, triangle frames), for this many iterations.
+    bool m_restValid = false;
+    int m_restIterations = 0;
+    std::vector<Eigen::Matrix3f> m_restFrames;
 
     // Scratch tables of one evaluation, kept so that an animation allocates nothing per frame.
     Eigen::MatrixXf m_rotated;
@@ -130,7 +135,6 @@ private:
     Eigen::MatrixXf m_smoothedCurrent;
     Eigen::MatrixXf m_smoothScratch;
     Eigen::MatrixXf m_detail;
-    Eigen::MatrixXf m_carried;
     std::vector<Eigen::Matrix3f> m_triangleRotations;
 };
 

@@ -534,5 +534,13 @@ TEST_F(SubMeshTest, RebuiltAndRefreshedRegionsMatchFreshOnes)
         later.setPointsFromGlobal(SubMesh::kBase, g.points);
         later.setPointsFromGlobal(SubMesh::kDelta, dWide);
         EXPECT_EQ(evaluate(later, g.current, setting.tangentSpace, setting.iterations), fresh(g.points, wide, dWide));
+
+        // Other iterations on the same region.
+        const Setting other{setting.tangentSpace, setting.iterations + 1};
+        EXPECT_EQ(evaluate(later, g.current, other.tangentSpace, other.iterations), [&] {
+            SubMesh s2;
+            EXPECT_TRUE(s2.rebuild(g.points, g.points + dWide, g.rings, wide, g.triangles, dWide));
+            return evaluate(s2, g.current, other.tangentSpace, other.iterations);
+        }());
     }
 }
