@@ -4,7 +4,11 @@
 // - a streaming pass over the arrays the deformer must read and write (incoming and outgoing
 //   points as the iterator gives them, base and offset points), all cores;
 // - for tangent space and smoothing, the same arithmetic written tightly on flat arrays on
-//   one thread.
+//   one thread, and for smoothing on 8 threads;
+// - for an evaluation right after a layer edit and the first one of a new layer, the
+//   animation frame (BM_LayerDeformer_ObjectSpace);
+// - for the host's own cost, a deformer that reads and writes every position, beside the
+//   streaming pass.
 #include <benchmark/benchmark.h>
 
 #include <maya/MFloatArray.h>
