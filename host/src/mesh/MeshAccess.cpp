@@ -130,13 +130,12 @@ MStatus MeshAccess::getPoints(MPointArray& points, MSpace::Space space) const
     out.resize(g->points.size());
     const bool world = transforms(space);
     const MFloatPoint* in = g->points.data();
+    MPoint* to = out.data();
     forPointBlocks(out.size(), [&](size_t first, size_t last) {
-        for (size_t i = first; i < last; ++i)
-        {
-            const MFloatPoint& p = in[i];
-            out[i] = MPoint(p.x, p.y, p.z);
-            if (world) out[i] = out[i] * m_world;
-        }
+        if (world)
+            for (size_t i = first; i < last; ++i) to[i] = MPoint(in[i].x, in[i].y, in[i].z) * m_world;
+        else
+            for (size_t i = first; i < last; ++i) to[i] = MPoint(in[i].x, in[i].y, in[i].z);
     });
     return MS::kSuccess;
 }

@@ -80,13 +80,16 @@ public:
         const bool world = transforms(space);
         // Every point is written: the old ones are not copied first.
         auto& out = g->points.overwrite();
+        MFloatPoint* to = out.data();
+        const auto* from = points.hostData().data();
         forPointBlocks(out.size(), [&](size_t first, size_t last) {
-            for (size_t i = first; i < last; ++i)
-            {
-                const auto& p = points[static_cast<unsigned int>(i)];
-                out[i] = world ? toFloat(fromSpace(MPoint(p.x, p.y, p.z), space))
-                               : MFloatPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
-            }
+            if (world)
+                for (size_t i = first; i < last; ++i)
+                    to[i] = toFloat(fromSpace(MPoint(from[i].x, from[i].y, from[i].z), space));
+            else
+                for (size_t i = first; i < last; ++i)
+                    to[i] = MFloatPoint(static_cast<float>(from[i].x), static_cast<float>(from[i].y),
+                                        static_cast<float>(from[i].z));
         });
         g->touchPoints();
         commit();
