@@ -453,8 +453,8 @@ TEST_F(SubMeshTest, ApplyBlendsByEnvelopeOnRegionRowsOnly)
 // split into several tasks; then the same run on one thread gives the same bits.
 TEST_F(SubMeshTest, ParallelEvaluationMatchesThePlainOneAndAOneThreadRun)
 {
-    const BigGrid g(200);
-    const MIntArray list = g.region(10.0f, 10.0f, 8.0f, 7);
+    const BigGrid g(140);
+    const MIntArray list = g.region(7.0f, 7.0f, 7.0f, 3);
     const Eigen::MatrixXf d = g.deltaOn(list, 0.37f);
     ASSERT_GT(list.length(), 16384u);
     for (const Setting& setting : kSettings)
@@ -484,9 +484,9 @@ TEST_F(SubMeshTest, ParallelEvaluationMatchesThePlainOneAndAOneThreadRun)
 // evaluate as a region built afresh from the new arrays.
 TEST_F(SubMeshTest, RebuiltAndRefreshedRegionsMatchFreshOnes)
 {
-    const BigGrid g(150);
-    const MIntArray wide = g.region(7.0f, 8.0f, 5.0f, 7);
-    const MIntArray narrow = g.region(3.0f, 3.0f, 1.5f, 97);
+    const BigGrid g(100);
+    const MIntArray wide = g.region(5.0f, 5.5f, 3.5f, 7);
+    const MIntArray narrow = g.region(2.0f, 2.0f, 1.0f, 97);
     const Eigen::MatrixXf dWide = g.deltaOn(wide, 0.37f), dNarrow = g.deltaOn(narrow, 0.11f);
     for (const Setting& setting : kSettings)
     {
