@@ -555,11 +555,14 @@ public:
     }
     MStatus deform(MDataBlock&, MItGeometry& iter, const MMatrix&, unsigned int) override
     {
+        const auto t0 = std::chrono::steady_clock::now();
         MStatus st = iter.allPositions(m_points);
-        if (!st) return st;
-        return iter.setAllPositions(m_points);
+        if (st) st = iter.setAllPositions(m_points);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return st;
     }
     inline static MObject aTick;
+    inline static double seconds = 0;
     MPointArray m_points;
 };
 
@@ -578,12 +581,15 @@ void BM_StandIn_ReadWriteDeformer(benchmark::State& state)
     MObject shape = hostimpl::nodeByName("pShape");
     int t = 0;
     benchmark::DoNotOptimize(hostimpl::shapeGeometry(shape));
+    ReadWriteDeformer::seconds = 0;
     for (auto _ : state)
     {
         tick.setInt(++t);
         benchmark::DoNotOptimize(hostimpl::shapeGeometry(shape));
     }
     state.counters["vertices"] = double(state.range(0) * state.range(0));
+    // The part of the pull spent inside deform, in the positions' read and write.
+    state.counters["deform_ms"] = 1e3 * ReadWriteDeformer::seconds / double(state.iterations());
     hostimpl::resetHost();
 }
 BENCHMARK(BM_StandIn_ReadWriteDeformer)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -163,8 +163,8 @@ MStatus PerGeoDeformer::deform(MDataBlock& data, unsigned int geometryIndex, flo
         const int iterations = layer.child(CorrectiveShape::aIterations).asInt();
 
         SubMesh& region = found->second;
-        region.setPointsFromGlobal(SubMesh::kCurrent, points);
-        region.transferSculptDeltas(tangentSpace, intensity);
+        region.setCurrentPoints(points);
+        region.transferSculptDeltas(tangentSpace, intensity, points);
         region.deltaMush(iterations);
         region.applyToGlobal(points, envelope);
     }

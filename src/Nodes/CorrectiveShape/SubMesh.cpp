@@ -504,6 +504,11 @@ void SubMesh::setPointsFromGlobal(PointType type, const Eigen::MatrixXf& global)
         if (copyTableIfChanged(global, m_globalBase)) m_baseCornersValid = false;
     }
     if (type == kCurrent && m_keepGlobalPoints) copyTable(global, m_globalCurrent);
+    gatherRows(type, global);
+}
+
+void SubMesh::gatherRows(PointType type, const Eigen::MatrixXf& global)
+{
     Eigen::MatrixXf& table = getPoints(type);
     const Eigen::Index h = static_cast<Eigen::Index>(m_localToGlobal.length());
     if (h == 0) return;
@@ -529,12 +534,22 @@ void SubMesh::setPointsFromGlobal(PointType type, const Eigen::MatrixXf& global)
     if (type == kOffset && changed.load()) m_restValid = false;
 }
 
+void SubMesh::setCurrentPoints(const Eigen::MatrixXf& incoming)
+{
+    gatherRows(kCurrent, incoming);
+}
+
 void SubMesh::transferSculptDeltas(bool tangentSpace, float intensity)
+{
+    transferSculptDeltas(tangentSpace, intensity, m_globalCurrent);
+}
+
+void SubMesh::transferSculptDeltas(bool tangentSpace, float intensity, const Eigen::MatrixXf& incoming)
 {
     const Eigen::MatrixXf* delta = &m_delta;
     if (tangentSpace)
     {
-        rotateSculptDeltasInto(m_rotated);
+        rotateSculptDeltasInto(m_rotated, incoming);
         delta = &m_rotated;
     }
     const Eigen::MatrixXf& d = *delta;
@@ -546,7 +561,7 @@ void SubMesh::transferSculptDeltas(bool tangentSpace, float intensity)
 Eigen::MatrixXf SubMesh::rotateSculptDeltas()
 {
     Eigen::MatrixXf rotated;
-    rotateSculptDeltasInto(rotated);
+    rotateSculptDeltasInto(rotated, m_globalCurrent);
     return rotated;
 }
 
@@ -601,12 +616,12 @@ void SubMesh::buildBaseCorners()
     m_baseCornersValid = true;
 }
 
-void SubMesh::rotateSculptDeltasInto(Eigen::MatrixXf& rotated)
+void SubMesh::rotateSculptDeltasInto(Eigen::MatrixXf& rotated, const Eigen::MatrixXf& incoming)
 {
     const unsigned int h = m_localToGlobal.length();
     const Eigen::Index n = m_globalBase.rows();
-    if (h == 0 || n == 0 || m_globalCurrent.rows() < n || !m_tables || m_tables->vertexCount != n ||
-        m_globalBase.cols() != 3 || m_globalCurrent.cols() != 3)
+    if (h == 0 || n == 0 || incoming.rows() < n || !m_tables || m_tables->vertexCount != n ||
+        m_globalBase.cols() != 3 || incoming.cols() != 3)
     {
         copyTable(m_delta, rotated);
         return;
@@ -618,9 +633,9 @@ void SubMesh::rotateSculptDeltasInto(Eigen::MatrixXf& rotated)
     // corner whose two frames are sound keeps its object-space delta.
     sizeTable(rotated, static_cast<Eigen::Index>(h));
     const std::vector<int>& map = rowMap();
-    const float* cx = m_globalCurrent.col(0).data();
-    const float* cy = m_globalCurrent.col(1).data();
-    const float* cz = m_globalCurrent.col(2).data();
+    const float* cx = incoming.col(0).data();
+    const float* cy = incoming.col(1).data();
+    const float* cz = incoming.col(2).data();
     forRows(static_cast<Eigen::Index>(h), [&](Eigen::Index row) {
         const size_t l = static_cast<size_t>(row);
         const int count = m_baseCornerCount[l];

@@ -64,7 +64,12 @@ public:
     void setPointsFromGlobal(PointType type, const Eigen::MatrixXf& global);
     Eigen::MatrixXf& getPoints(PointType type);
 
+    // The region rows of the incoming points, for an evaluation that hands the same table to
+    // transferSculptDeltas: no copy of the whole table is kept.
+    void setCurrentPoints(const Eigen::MatrixXf& incoming);
     void transferSculptDeltas(bool tangentSpace, float intensity);
+    // The same with the incoming points the tangent frames are taken on.
+    void transferSculptDeltas(bool tangentSpace, float intensity, const Eigen::MatrixXf& incoming);
     Eigen::MatrixXf rotateSculptDeltas();
     void deltaMush(int iterations);
     Eigen::MatrixXf smoothPoints(const Eigen::MatrixXf& points, int iterations);
@@ -107,7 +112,10 @@ private:
     void buildBaseCorners();
     void buildRest(int iterations);
     const std::vector<int>& rowMap() const;
-    void rotateSculptDeltasInto(Eigen::MatrixXf& rotated);
+    void rotateSculptDeltasInto(Eigen::MatrixXf& rotated, const Eigen::MatrixXf& incoming);
+    // The region rows of a global table into the region table of that type; a change of the
+    // deltas or offsets drops what was derived from them.
+    void gatherRows(PointType type, const Eigen::MatrixXf& global);
     void smoothInto(const Eigen::MatrixXf& points, int iterations, Eigen::MatrixXf& result,
                     Eigen::MatrixXf& scratch) const;
     void rotateVectorsInto(const Eigen::MatrixXf& from, const Eigen::MatrixXf& to, const Eigen::MatrixXf& vectors,

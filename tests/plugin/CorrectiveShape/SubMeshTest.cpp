@@ -144,8 +144,8 @@ struct BigGrid
 Eigen::MatrixXf evaluate(SubMesh& s, const Eigen::MatrixXf& current, bool tangentSpace, int iterations)
 {
     Eigen::MatrixXf out = current;
-    s.setPointsFromGlobal(SubMesh::kCurrent, out);
-    s.transferSculptDeltas(tangentSpace, 0.8f);
+    s.setCurrentPoints(out);
+    s.transferSculptDeltas(tangentSpace, 0.8f, out);
     s.deltaMush(iterations);
     s.applyToGlobal(out, 0.9f);
     return out;
