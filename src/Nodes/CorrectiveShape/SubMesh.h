@@ -33,7 +33,9 @@ struct MeshTables
 
 // Working state of one sculpt layer on one deformed geometry, limited to the layer's region
 // (the vertices whose delta is not zero). Tables hold one row per region vertex, in region order,
-// except the two global copies, which hold the whole geometry.
+// except the two global copies, which hold the whole geometry (and are kept for tangent space).
+// What an evaluation derives from the region, base points, offsets or deltas alone is kept until
+// one of them changes.
 class SubMesh
 {
 public:
@@ -106,8 +108,8 @@ private:
         float local[3];
     };
 
-    // Derived once per rebuild for the evaluation loops: each region vertex's incidences in
-    // m_localTriangles (triangle numbers, ascending).
+    // Each region vertex's incidences in m_localTriangles (triangle numbers, ascending), from
+    // that list alone: for rotateVectors on a table whose rows the smoothing tables do not fit.
     void buildLocalCorners();
     void buildBaseCorners();
     void buildRest(int iterations);
