@@ -4,7 +4,11 @@
 // - a streaming pass over the arrays the deformer must read and write (incoming and outgoing
 //   points as the iterator gives them, base and offset points), all cores;
 // - for tangent space and smoothing, the same arithmetic written tightly on flat arrays on
-//   one thread.
+//   one thread, and for smoothing on 8 threads;
+// - for an evaluation right after a layer edit and the first one of a new layer, the
+//   animation frame (BM_LayerDeformer_ObjectSpace);
+// - for the host's own cost, a deformer that reads and writes every position, beside the
+//   streaming pass.
 #include <benchmark/benchmark.h>
 
 #include <maya/MFloatArray.h>
@@ -18,10 +22,12 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -111,7 +117,7 @@ struct LayerScene
         deformer = hostimpl::nodeByName("timedCorrective1");
         shape = hostimpl::nodeByName("pShape");
         base = flatPoints(shape);
-        std::vector<float> offset = base;
+        offset = base;
         for (size_t i = 0; i < offset.size() / 3; ++i)
         {
             offset[3 * i] += 0.01f * std::sin(0.37f * float(i));
@@ -134,7 +140,7 @@ struct LayerScene
         return TimedCorrective::seconds;
     }
     MObject deformer, shape;
-    std::vector<float> base;
+    std::vector<float> base, offset;
     int tick = 0;
 };
 
@@ -149,6 +155,64 @@ void BM_LayerDeformer_ObjectSpace(benchmark::State& state) { runDeformer(state, 
 void BM_LayerDeformer_TangentSpace(benchmark::State& state) { runDeformer(state, true, 0); }
 void BM_LayerDeformer_Smooth3(benchmark::State& state) { runDeformer(state, false, 3); }
 BENCHMARK(BM_LayerDeformer_ObjectSpace)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Right after a layer edit: every evaluation sees offset points whose changed-vertex set differs
+// from the last one (one vertex's delta goes to zero and back), so the region is rebuilt. Its
+// reference is BM_LayerDeformer_ObjectSpace, an animation frame with the layer unchanged.
+void BM_LayerDeformer_AfterLayerEdit(benchmark::State& state)
+{
+    LayerScene scene(static_cast<int>(state.range(0)), false, 0);
+    MPlug offsets = MPlug(scene.deformer, tovrik::CorrectiveShape::aLayer)
+                        .elementByLogicalIndex(0)
+                        .child(tovrik::CorrectiveShape::aPerGeometry)
+                        .elementByLogicalIndex(0)
+                        .child(tovrik::CorrectiveShape::aOffsetPoints);
+    MObject edited[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        std::vector<float> offset = scene.offset;
+        const size_t v = 3 * (offset.size() / 6);
+        if (k == 1) std::copy(scene.base.begin() + long(v), scene.base.begin() + long(v) + 3, offset.begin() + long(v));
+        MFloatArray array(static_cast<unsigned>(offset.size()), 0.0f);
+        for (size_t i = 0; i < offset.size(); ++i) array[static_cast<unsigned>(i)] = offset[i];
+        MFnFloatArrayData fn;
+        edited[k] = fn.create(array);
+    }
+    int k = 0;
+    for (auto _ : state)
+    {
+        k ^= 1;
+        offsets.setMObject(edited[k]);
+        state.SetIterationTime(scene.pull());
+    }
+    state.counters["vertices"] = double(scene.base.size() / 3);
+}
+BENCHMARK(BM_LayerDeformer_AfterLayerEdit)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first evaluation of a new layer: the layer is removed (an evaluation without layers drops
+// the regions) and added again before each timed evaluation.
+void BM_LayerDeformer_FirstEvaluation(benchmark::State& state)
+{
+    LayerScene scene(static_cast<int>(state.range(0)), false, 0);
+    MPlug layer = MPlug(scene.deformer, tovrik::CorrectiveShape::aLayer).elementByLogicalIndex(0);
+    MPlug geo = layer.child(tovrik::CorrectiveShape::aPerGeometry).elementByLogicalIndex(0);
+    MObject base = geo.child(tovrik::CorrectiveShape::aBasePoints).asMObject();
+    MObject offset = geo.child(tovrik::CorrectiveShape::aOffsetPoints).asMObject();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        hostimpl::melExecute("removeMultiInstance -b true timedCorrective1.layer[0];", false, false, nullptr);
+        scene.pull();
+        MPlug added = MPlug(scene.deformer, tovrik::CorrectiveShape::aLayer).elementByLogicalIndex(0);
+        MPlug addedGeo = added.child(tovrik::CorrectiveShape::aPerGeometry).elementByLogicalIndex(0);
+        addedGeo.child(tovrik::CorrectiveShape::aBasePoints).setMObject(base);
+        addedGeo.child(tovrik::CorrectiveShape::aOffsetPoints).setMObject(offset);
+        state.ResumeTiming();
+        state.SetIterationTime(scene.pull());
+    }
+    state.counters["vertices"] = double(scene.base.size() / 3);
+}
+BENCHMARK(BM_LayerDeformer_FirstEvaluation)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerDeformer_TangentSpace)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerDeformer_Smooth3)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -388,5 +452,146 @@ void BM_Floor_Smooth3SingleThread(benchmark::State& state)
     state.counters["vertices"] = double(n);
 }
 BENCHMARK(BM_Floor_Smooth3SingleThread)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same Delta Mush on flat arrays, every pass split over blocks of vertices or triangles on
+// 8 threads; each vertex gathers its triangles' rotated details.
+void smoothFlatParallel(const FlatPlane& plane, std::vector<float>& a, std::vector<float>& b, int iterations)
+{
+    for (int it = 0; it < iterations; ++it)
+    {
+        tbb::parallel_for(tbb::blocked_range<int>(0, plane.n, 4096), [&](const tbb::blocked_range<int>& r) {
+            for (int i = r.begin(); i < r.end(); ++i)
+            {
+                const int s = plane.ringStart[size_t(i)], e = plane.ringStart[size_t(i) + 1];
+                if (plane.border[size_t(i)] || s == e)
+                {
+                    for (int k = 0; k < 3; ++k) b[3 * size_t(i) + k] = a[3 * size_t(i) + k];
+                    continue;
+                }
+                const float w = 1.0f / float(e - s);
+                float x = 0, y = 0, z = 0;
+                for (int k = s; k < e; ++k)
+                {
+                    const size_t j = size_t(plane.ring[size_t(k)]);
+                    x += w * a[3 * j];
+                    y += w * a[3 * j + 1];
+                    z += w * a[3 * j + 2];
+                }
+                b[3 * size_t(i)] = x;
+                b[3 * size_t(i) + 1] = y;
+                b[3 * size_t(i) + 2] = z;
+            }
+        });
+        a.swap(b);
+    }
+}
+
+void BM_Floor_Smooth3EightThreads(benchmark::State& state)
+{
+    const FlatPlane plane(static_cast<int>(state.range(0)));
+    const size_t n = size_t(plane.n);
+    const size_t nt = plane.triangles.size() / 3;
+    std::vector<float> so(3 * n), sc(3 * n), tmp(3 * n), out(3 * n);
+    std::vector<Eigen::Matrix3f> rot(nt);
+    tbb::task_arena arena(8);
+    for (auto _ : state)
+    {
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 8192), [&](const tbb::blocked_range<size_t>& r) {
+                for (size_t i = r.begin(); i < r.end(); ++i)
+                    for (int a = 0; a < 3; ++a)
+                    {
+                        const size_t k = 3 * i + size_t(a);
+                        sc[k] = plane.current[k] + (plane.offset[k] - plane.points[k]);
+                        so[k] = plane.offset[k];
+                    }
+            });
+            smoothFlatParallel(plane, so, tmp, 3);
+            smoothFlatParallel(plane, sc, tmp, 3);
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, nt, 8192), [&](const tbb::blocked_range<size_t>& r) {
+                for (size_t t = r.begin(); t < r.end(); ++t)
+                {
+                    const int* tri = plane.triangles.data() + 3 * t;
+                    Eigen::Matrix3f f0, f1;
+                    if (!frameAt(so.data(), tri[0], tri[1], tri[2], f0)) f0.setIdentity();
+                    if (!frameAt(sc.data(), tri[0], tri[1], tri[2], f1)) f1.setIdentity();
+                    rot[t] = f1 * f0.transpose();
+                }
+            });
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 8192), [&](const tbb::blocked_range<size_t>& r) {
+                for (size_t i = r.begin(); i < r.end(); ++i)
+                {
+                    const Eigen::Vector3f d =
+                        Eigen::Vector3f(plane.offset.data() + 3 * i) - Eigen::Vector3f(so.data() + 3 * i);
+                    Eigen::Vector3f sum = Eigen::Vector3f::Zero();
+                    const int first = plane.vtStart[i], last = plane.vtStart[i + 1];
+                    for (int k = first; k < last; ++k) sum += rot[size_t(plane.vt[size_t(k)])] * d;
+                    if (last > first) sum /= float(last - first);
+                    for (int a = 0; a < 3; ++a) out[3 * i + a] = sc[3 * i + a] + sum[a];
+                }
+            });
+        });
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["vertices"] = double(n);
+}
+BENCHMARK(BM_Floor_Smooth3EightThreads)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A deformer that reads every position through the iterator and writes them all back, as a
+// deformer that changes every point must: what it costs beyond BM_Floor_StreamingPass is the
+// host's. The pull is timed whole, from the dirtying edit to the shape's new geometry.
+class ReadWriteDeformer : public MPxDeformerNode
+{
+public:
+    static void* creator() { return new ReadWriteDeformer; }
+    static MStatus initialize()
+    {
+        MFnNumericAttribute n;
+        aTick = n.create("benchTick", "btk", MFnNumericData::kInt, 0);
+        addAttribute(aTick);
+        attributeAffects(aTick, outputGeom);
+        return MS::kSuccess;
+    }
+    MStatus deform(MDataBlock&, MItGeometry& iter, const MMatrix&, unsigned int) override
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        MStatus st = iter.allPositions(m_points);
+        if (st) st = iter.setAllPositions(m_points);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return st;
+    }
+    inline static MObject aTick;
+    inline static double seconds = 0;
+    MPointArray m_points;
+};
+
+void BM_StandIn_ReadWriteDeformer(benchmark::State& state)
+{
+    hostimpl::resetHost();
+    hostimpl::setEcho(false);
+    MObject none;
+    MFnPlugin plugin(none, "bench", "1.0");
+    plugin.registerNode("readWriteDeformer", MTypeId(0x7f0c2), ReadWriteDeformer::creator,
+                        ReadWriteDeformer::initialize, MPxNode::kDeformerNode);
+    const std::string s = std::to_string(state.range(0) - 1);
+    hostimpl::melExecute("polyPlane -sx " + s + " -sy " + s + " -n p; deformer -type readWriteDeformer p;", false,
+                         false, nullptr);
+    MPlug tick(hostimpl::nodeByName("readWriteDeformer1"), ReadWriteDeformer::aTick);
+    MObject shape = hostimpl::nodeByName("pShape");
+    int t = 0;
+    benchmark::DoNotOptimize(hostimpl::shapeGeometry(shape));
+    ReadWriteDeformer::seconds = 0;
+    for (auto _ : state)
+    {
+        tick.setInt(++t);
+        benchmark::DoNotOptimize(hostimpl::shapeGeometry(shape));
+    }
+    state.counters["vertices"] = double(state.range(0) * state.range(0));
+    // The part of the pull spent inside deform, in the positions' read and write.
+    state.counters["deform_ms"] = 1e3 * ReadWriteDeformer::seconds / double(state.iterations());
+    hostimpl::resetHost();
+}
+BENCHMARK(BM_StandIn_ReadWriteDeformer)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

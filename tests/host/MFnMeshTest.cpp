@@ -13,6 +13,8 @@
 #include <maya/MPointArray.h>
 #include <maya/MStringArray.h>
 
+#include <tbb/global_control.h>
+
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -410,6 +412,46 @@ TEST_F(MFnMeshTest, GeometryIteratorWritesIntoItsData)
     EXPECT_EQ(p, MPoint(1, 2, 8));
     MPointArray shorter(3);
     EXPECT_FALSE(it.setAllPositions(shorter));
+}
+
+// All positions of a mesh large enough to be read and written in several parallel blocks: the
+// same points as a one-thread run, and a write into a copy of the geometry leaves the points it
+// shared with the original alone.
+TEST_F(MFnMeshTest, AllPositionsInParallelBlocksMatchAOneThreadRun)
+{
+    const auto original = hostimpl::makePlaneMesh(10.0, 10.0, 199, 199);
+    for (auto& p : original->geometry->points.mut()) p.y = 0.25f * std::sin(3.0f * p.x) * std::cos(2.0f * p.z);
+    const std::vector<MFloatPoint> before = original->geometry->points;
+    ASSERT_GT(before.size(), 2u * 16384u);
+
+    auto run = [&](MPointArray& read) {
+        MObject copy = wrap(std::static_pointer_cast<hostimpl::MeshDataImpl>(original->clone()));
+        MItGeometry it(copy, nullptr);
+        EXPECT_TRUE(it.allPositions(read));
+        MPointArray moved = read;
+        for (unsigned int i = 0; i < moved.length(); ++i) moved[i] += MVector(0.5 * i, -1.0, 1e-3 * i);
+        EXPECT_TRUE(it.setAllPositions(moved));
+        MFloatPointArray written;
+        EXPECT_TRUE(MFnMesh(copy).getPoints(written));
+        return written;
+    };
+    MPointArray read, readOnOneThread;
+    const MFloatPointArray written = run(read);
+    MFloatPointArray writtenOnOneThread;
+    {
+        tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
+        writtenOnOneThread = run(readOnOneThread);
+    }
+    ASSERT_EQ(read.length(), before.size());
+    for (unsigned int i = 0; i < read.length(); ++i)
+    {
+        ASSERT_EQ(read[i], MPoint(before[i].x, before[i].y, before[i].z)) << i;
+        ASSERT_EQ(readOnOneThread[i], read[i]) << i;
+        const MPoint expected = read[i] + MVector(0.5 * i, -1.0, 1e-3 * i);
+        ASSERT_EQ(written[i], MFloatPoint(float(expected.x), float(expected.y), float(expected.z))) << i;
+        ASSERT_EQ(writtenOnOneThread[i], written[i]) << i;
+    }
+    EXPECT_EQ(original->geometry->points.get(), before);
 }
 
 // What reverse subdivision and the spring builder rely on, through the API: one quad

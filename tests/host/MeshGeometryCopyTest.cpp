@@ -42,3 +42,35 @@ TEST(MeshGeometryCopy, WritingOneArrayOfACopyLeavesTheOriginalAndSharesTheRest)
     EXPECT_FLOAT_EQ(sum, 0.0f);
     EXPECT_TRUE(third.points.sharesWith(original.points));
 }
+
+// A writer of every element gets storage of its own without a copy: a large storage let go by
+// its last owner is handed to the next such writer of its size, never one still in use.
+TEST(MeshGeometryCopy, OverwritingGetsStorageOfItsOwnAndReusesReleasedOnes)
+{
+    const size_t n = 300007;  // a size no other storage of the run has
+    hostimpl::CowVector<MFloatPoint> original(n, MFloatPoint(1.0f, 2.0f, 3.0f));
+    const MFloatPoint* originalStorage = original.get().data();
+    const MFloatPoint* released = nullptr;
+    {
+        hostimpl::CowVector<MFloatPoint> copy = original;
+        std::vector<MFloatPoint>& out = copy.overwrite();
+        ASSERT_EQ(out.size(), n);
+        EXPECT_NE(out.data(), originalStorage);
+        for (MFloatPoint& p : out) p = MFloatPoint(4.0f, 5.0f, 6.0f);
+        released = copy.get().data();
+        // A storage of its own is written in place.
+        EXPECT_EQ(copy.overwrite().data(), released);
+    }
+    for (size_t i = 0; i < n; i += 997) ASSERT_EQ(original.get()[i], MFloatPoint(1.0f, 2.0f, 3.0f));
+
+    hostimpl::CowVector<MFloatPoint> held = original;
+    hostimpl::CowVector<MFloatPoint> again = original;
+    std::vector<MFloatPoint>& reused = again.overwrite();
+    EXPECT_EQ(reused.data(), released);
+    EXPECT_EQ(reused.size(), n);
+    // The next writer cannot get the storage in use.
+    hostimpl::CowVector<MFloatPoint> third = original;
+    EXPECT_NE(third.overwrite().data(), reused.data());
+    EXPECT_EQ(held.get().data(), originalStorage);
+    EXPECT_EQ(original.get().data(), originalStorage);
+}

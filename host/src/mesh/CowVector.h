@@ -1,11 +1,67 @@
 #pragma once
 // A vector whose copies share one storage until one of them is written: mesh geometry is copied
 // at every deformer and shape along a chain, and most copies only read it.
+#include <cstddef>
+#include <deque>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace hostimpl {
+
+// Large storages whose last owner let them go, kept for writers that replace every element: a
+// deformer's output points are written every evaluation while the shape still holds the last
+// ones, and a fresh storage would be filled twice (constructed, then written). At most two are
+// kept; the pool is never destroyed, so storages released during exit still find it.
+template <class Vector>
+class SpareStorage
+{
+public:
+    static std::shared_ptr<Vector> take(size_t size)
+    {
+        if (size * sizeof(typename Vector::value_type) < kMinBytes) return std::make_shared<Vector>(size);
+        std::unique_ptr<Vector> storage;
+        {
+            Pool& p = pool();
+            std::lock_guard<std::mutex> lock(p.mutex);
+            for (auto it = p.spares.begin(); it != p.spares.end(); ++it)
+                if ((*it)->size() == size)
+                {
+                    storage = std::move(*it);
+                    p.spares.erase(it);
+                    break;
+                }
+        }
+        if (!storage) storage = std::make_unique<Vector>(size);
+        return std::shared_ptr<Vector>(storage.release(), [](Vector* v) { give(v); });
+    }
+
+private:
+    static constexpr size_t kMinBytes = size_t(1) << 20;
+    struct Pool
+    {
+        std::mutex mutex;
+        std::deque<std::unique_ptr<Vector>> spares;
+    };
+    static Pool& pool()
+    {
+        static Pool* p = new Pool;
+        return *p;
+    }
+    static void give(Vector* v)
+    {
+        std::unique_ptr<Vector> storage(v), dropped;
+        Pool& p = pool();
+        std::lock_guard<std::mutex> lock(p.mutex);
+        if (p.spares.size() == 2)
+        {
+            dropped = std::move(p.spares.front());
+            p.spares.pop_front();
+        }
+        p.spares.push_back(std::move(storage));
+    }
+};
 
 template <class T>
 class CowVector
@@ -75,6 +131,14 @@ public:
     Vector& mut()
     {
         if (m_data.use_count() > 1) m_data = std::make_shared<Vector>(*m_data);
+        return *m_data;
+    }
+    // For a writer about to replace every element: storage shared with another copy is left to
+    // it, and this copy gets storage of the same size whose elements are unspecified (a spare
+    // one, or new), not a copy.
+    Vector& overwrite()
+    {
+        if (m_data.use_count() > 1) m_data = SpareStorage<Vector>::take(m_data->size());
         return *m_data;
     }
     T& operator[](size_type i) { return mut()[i]; }

@@ -129,12 +129,14 @@ MStatus MeshAccess::getPoints(MPointArray& points, MSpace::Space space) const
     auto& out = points.hostData();
     out.resize(g->points.size());
     const bool world = transforms(space);
-    for (size_t i = 0; i < g->points.size(); ++i)
-    {
-        const MFloatPoint& p = g->points[i];
-        out[i] = MPoint(p.x, p.y, p.z);
-        if (world) out[i] = out[i] * m_world;
-    }
+    const MFloatPoint* in = g->points.data();
+    MPoint* to = out.data();
+    forPointBlocks(out.size(), [&](size_t first, size_t last) {
+        if (world)
+            for (size_t i = first; i < last; ++i) to[i] = MPoint(in[i].x, in[i].y, in[i].z) * m_world;
+        else
+            for (size_t i = first; i < last; ++i) to[i] = MPoint(in[i].x, in[i].y, in[i].z);
+    });
     return MS::kSuccess;
 }
 

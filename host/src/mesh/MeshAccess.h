@@ -1,7 +1,12 @@
 #pragma once
 // How the mesh function sets and iterators reach a mesh: mesh data directly, a mesh shape node
 // through the dependency graph (its evaluated geometry), a DAG path with the shape's world matrix.
+#include <cstddef>
 #include <memory>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <maya/MApiNamespace.h>
 #include <maya/MMatrix.h>
@@ -73,15 +78,32 @@ public:
         MeshGeometry* g = edit();
         if (!g) return MS::kFailure;
         const bool world = transforms(space);
-        for (unsigned int i = 0; i < g->points.size(); ++i)
-        {
-            const auto& p = points[i];
-            g->points[i] = world ? toFloat(fromSpace(MPoint(p.x, p.y, p.z), space))
-                                 : MFloatPoint(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
-        }
+        // Every point is written: the old ones are not copied first.
+        auto& out = g->points.overwrite();
+        MFloatPoint* to = out.data();
+        const auto* from = points.hostData().data();
+        forPointBlocks(out.size(), [&](size_t first, size_t last) {
+            if (world)
+                for (size_t i = first; i < last; ++i)
+                    to[i] = toFloat(fromSpace(MPoint(from[i].x, from[i].y, from[i].z), space));
+            else
+                for (size_t i = first; i < last; ++i)
+                    to[i] = MFloatPoint(static_cast<float>(from[i].x), static_cast<float>(from[i].y),
+                                        static_cast<float>(from[i].z));
+        });
         g->touchPoints();
         commit();
         return MS::kSuccess;
+    }
+    // Blocks of points in parallel, isolated from the caller's own tasks (a caller may hold a
+    // lock inside one).
+    template <class Body>
+    static void forPointBlocks(size_t count, const Body& body)
+    {
+        tbb::this_task_arena::isolate([&] {
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 16384),
+                              [&](const tbb::blocked_range<size_t>& r) { body(r.begin(), r.end()); });
+        });
     }
     static MFloatPoint toFloat(const MPoint& p)
     {

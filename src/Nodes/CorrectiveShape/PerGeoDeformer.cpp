@@ -26,20 +26,21 @@ bool isChanged(float value)
 
 MStatus PerGeoDeformer::initialize(MDataBlock& data, unsigned int geometryIndex)
 {
-    m_rings.clear();
-    m_triangleVertices.clear();
+    m_tables.reset();
 
     MObject mesh;
     TV_CHECK_MSTATUS_AND_RETURN_IT(Utils::getInputMesh(data, geometryIndex, mesh));
-    TV_CHECK_MSTATUS_AND_RETURN_IT(Utils::getRingVertices(mesh, m_rings));
+    std::vector<MIntArray> rings;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(Utils::getRingVertices(mesh, rings));
 
     MStatus status;
     MFnMesh meshFn(mesh, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    MIntArray triangleCounts;
-    TV_CHECK_MSTATUS_AND_RETURN_IT(meshFn.getTriangles(triangleCounts, m_triangleVertices));
+    MIntArray triangleCounts, triangleVertices;
+    TV_CHECK_MSTATUS_AND_RETURN_IT(meshFn.getTriangles(triangleCounts, triangleVertices));
     m_numVertices = meshFn.numVertices(&status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    m_tables = MeshTables::build(rings, triangleVertices, m_numVertices);
     return MS::kSuccess;
 }
 
@@ -66,6 +67,7 @@ MStatus PerGeoDeformer::updateInternalData(MDataBlock& data, unsigned int geomet
 
         MDataHandle layer = layers.inputValue(&status);
         TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+        region.keepGlobalPoints(layer.child(CorrectiveShape::aTangentSpace).asBool());
         MArrayDataHandle perGeo(layer.child(CorrectiveShape::aPerGeometry));
         // A layer without an element for this geometry adds nothing to it, also when the
         // element was removed after its region was built.
@@ -93,7 +95,7 @@ MStatus PerGeoDeformer::updateInternalData(MDataBlock& data, unsigned int geomet
         else if (region.shouldRebuild(m_changed))
         {
             TV_CHECK_MSTATUS_AND_RETURN_IT(
-                region.rebuild(base, offset, m_rings, m_changed, m_triangleVertices, m_delta));
+                region.rebuild(base, offset, m_tables, m_changed, m_delta));
         }
         else
         {
@@ -166,8 +168,8 @@ MStatus PerGeoDeformer::deform(MDataBlock& data, unsigned int geometryIndex, flo
         const int iterations = layer.child(CorrectiveShape::aIterations).asInt();
 
         SubMesh& region = found->second;
-        region.setPointsFromGlobal(SubMesh::kCurrent, points);
-        region.transferSculptDeltas(tangentSpace, intensity);
+        region.setCurrentPoints(points);
+        region.transferSculptDeltas(tangentSpace, intensity, points);
         region.deltaMush(iterations);
         region.applyToGlobal(points, envelope);
     }

@@ -8,6 +8,7 @@
 #include <Eigen/Core>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "Nodes/CorrectiveShape/SubMesh.h"
@@ -15,7 +16,8 @@
 namespace tovrik {
 
 // The layer deformer's cache for one geometry index: the input mesh's topology, taken once at
-// the first evaluation, and one sculpt region per layer, keyed by the layer's logical index.
+// the first evaluation and shared by the regions, and one sculpt region per layer, keyed by the
+// layer's logical index.
 class PerGeoDeformer
 {
 public:
@@ -27,8 +29,7 @@ public:
     void findChanges();
 
     int m_numVertices = 0;
-    std::vector<MIntArray> m_rings;
-    MIntArray m_triangleVertices;
+    std::shared_ptr<const MeshTables> m_tables;
     std::map<unsigned int, SubMesh> m_subMeshes;
 
     // Scratch of the evaluations, kept with the geometry so that an animation (same layers,

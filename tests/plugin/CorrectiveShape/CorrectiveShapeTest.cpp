@@ -131,6 +131,11 @@ TEST_F(CorrectiveShapeTest, SameRegionIsRefreshedFromTheArrays)
     const tovrik::SubMesh& region = node()->m_perGeometry.at(0).m_subMeshes.at(0);
     ASSERT_EQ(region.m_regionVertices.length(), built.length());
     EXPECT_FLOAT_EQ(region.m_base(0, 1), 0.25f);
+    // Only tangent space keeps the whole base, refreshed with the rest.
+    EXPECT_EQ(region.m_globalBase.rows(), 0);
+    ASSERT_TRUE(layerChild(0, CorrectiveShape::aTangentSpace).setBool(true));
+    output();
+    ASSERT_EQ(region.m_globalBase.rows(), 9);
     EXPECT_FLOAT_EQ(region.m_globalBase(4, 1), 0.25f);
 }
 
