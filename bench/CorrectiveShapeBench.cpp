@@ -380,31 +380,34 @@ void BM_Floor_TangentSpaceSingleThread(benchmark::State& state)
 }
 BENCHMARK(BM_Floor_TangentSpaceSingleThread)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One smoothing step of vertex i: the mean of its ring, or the point itself on the border.
+inline void smoothVertex(const FlatPlane& plane, const std::vector<float>& a, std::vector<float>& b, int i)
+{
+    const int s = plane.ringStart[size_t(i)], e = plane.ringStart[size_t(i) + 1];
+    if (plane.border[size_t(i)] || s == e)
+    {
+        for (int k = 0; k < 3; ++k) b[3 * size_t(i) + k] = a[3 * size_t(i) + k];
+        return;
+    }
+    const float w = 1.0f / float(e - s);
+    float x = 0, y = 0, z = 0;
+    for (int k = s; k < e; ++k)
+    {
+        const size_t j = size_t(plane.ring[size_t(k)]);
+        x += w * a[3 * j];
+        y += w * a[3 * j + 1];
+        z += w * a[3 * j + 2];
+    }
+    b[3 * size_t(i)] = x;
+    b[3 * size_t(i) + 1] = y;
+    b[3 * size_t(i) + 2] = z;
+}
+
 void smoothFlat(const FlatPlane& plane, std::vector<float>& a, std::vector<float>& b, int iterations)
 {
     for (int it = 0; it < iterations; ++it)
     {
-        for (int i = 0; i < plane.n; ++i)
-        {
-            const int s = plane.ringStart[size_t(i)], e = plane.ringStart[size_t(i) + 1];
-            if (plane.border[size_t(i)] || s == e)
-            {
-                for (int k = 0; k < 3; ++k) b[3 * size_t(i) + k] = a[3 * size_t(i) + k];
-                continue;
-            }
-            const float w = 1.0f / float(e - s);
-            float x = 0, y = 0, z = 0;
-            for (int k = s; k < e; ++k)
-            {
-                const size_t j = size_t(plane.ring[size_t(k)]);
-                x += w * a[3 * j];
-                y += w * a[3 * j + 1];
-                z += w * a[3 * j + 2];
-            }
-            b[3 * size_t(i)] = x;
-            b[3 * size_t(i) + 1] = y;
-            b[3 * size_t(i) + 2] = z;
-        }
+        for (int i = 0; i < plane.n; ++i) smoothVertex(plane, a, b, i);
         a.swap(b);
     }
 }
@@ -460,27 +463,7 @@ void smoothFlatParallel(const FlatPlane& plane, std::vector<float>& a, std::vect
     for (int it = 0; it < iterations; ++it)
     {
         tbb::parallel_for(tbb::blocked_range<int>(0, plane.n, 4096), [&](const tbb::blocked_range<int>& r) {
-            for (int i = r.begin(); i < r.end(); ++i)
-            {
-                const int s = plane.ringStart[size_t(i)], e = plane.ringStart[size_t(i) + 1];
-                if (plane.border[size_t(i)] || s == e)
-                {
-                    for (int k = 0; k < 3; ++k) b[3 * size_t(i) + k] = a[3 * size_t(i) + k];
-                    continue;
-                }
-                const float w = 1.0f / float(e - s);
-                float x = 0, y = 0, z = 0;
-                for (int k = s; k < e; ++k)
-                {
-                    const size_t j = size_t(plane.ring[size_t(k)]);
-                    x += w * a[3 * j];
-                    y += w * a[3 * j + 1];
-                    z += w * a[3 * j + 2];
-                }
-                b[3 * size_t(i)] = x;
-                b[3 * size_t(i) + 1] = y;
-                b[3 * size_t(i) + 2] = z;
-            }
+            for (int i = r.begin(); i < r.end(); ++i) smoothVertex(plane, a, b, i);
         });
         a.swap(b);
     }
