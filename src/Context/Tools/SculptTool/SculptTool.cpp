@@ -127,6 +127,7 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
     m_shiftHeld = event.isModifierShift();
     // Shift makes every stroke a smooth one.
     const std::shared_ptr<Brush> named = makeBrush(m_brushName);
+    m_pressedBrush = named;
     m_eraseMode = named && named->writesLayer() && !m_shiftHeld;
     m_lastScreenPos = Eigen::Vector2f(x, y);
     m_pixelRatio = Utils::pixelRatio();
@@ -226,6 +227,7 @@ void SculptTool::cancelStroke()
         for (TvMeshInfo& info : m_meshInfos) info.restoreOffsetPoints();
     m_strokeActive = false;
     // The brushes and records point into the sculpt shapes, which the caller is about to delete.
+    m_pressedBrush.reset();
     m_brushes.clear();
     m_meshInfos.clear();
     m_brushFrames.clear();
@@ -260,8 +262,9 @@ MStatus SculptTool::doDrag(MEvent& event, MHWRender::MUIDrawManager& drawManager
     const Eigen::Vector2f d = p - m_lastScreenPos;
     const float factor = unitOrSelf(d).dot(m_viewNormal);
 
-    // Stamping and drawing follow the named brush, also when Shift made the stroke a smooth one.
-    const std::shared_ptr<Brush> named = makeBrush(m_brushName);
+    // Stamping and drawing follow the brush named at the press, also when Shift made the stroke a
+    // smooth one.
+    const std::shared_ptr<Brush>& named = m_pressedBrush;
     std::vector<pixel> stamps;
     if (named && named->followsPointer())
     {
