@@ -37,6 +37,9 @@ namespace {
 
 const float kStampSpacing = 0.15f;
 
+// The sculpt tool whose stroke is held, if any: an undo or redo of a stroke ends it first.
+SculptTool* sHeldStroke = nullptr;
+
 template <typename V>
 V unitOrSelf(const V& v)
 {
@@ -104,7 +107,24 @@ MStatus currentLevel(TvMeshInfo& info, std::shared_ptr<Mesh>& level)
 
 SculptTool::SculptTool(Context* context) : m_context(context) {}
 
-SculptTool::~SculptTool() = default;
+SculptTool::~SculptTool()
+{
+    if (sHeldStroke == this) sHeldStroke = nullptr;
+}
+
+void SculptTool::setStrokeActive(bool active)
+{
+    m_strokeActive = active;
+    if (active)
+        sHeldStroke = this;
+    else if (sHeldStroke == this)
+        sHeldStroke = nullptr;
+}
+
+void SculptTool::cancelHeldStroke()
+{
+    if (sHeldStroke) sHeldStroke->cancelStroke();
+}
 
 std::shared_ptr<Brush> SculptTool::getBrush(bool shiftHeld)
 {
@@ -116,7 +136,7 @@ std::shared_ptr<Brush> SculptTool::getBrush(bool shiftHeld)
 
 MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHWRender::MFrameContext&)
 {
-    m_strokeActive = false;
+    setStrokeActive(false);
     m_brushes.clear();
     m_meshInfos.clear();
 
@@ -215,7 +235,7 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
         // The mask brush paints the level itself: its undo record needs the mask of the press.
         if (named && named->paintsMask() && !m_shiftHeld) info.cacheMask();
     }
-    m_strokeActive = true;
+    setStrokeActive(true);
     return MS::kSuccess;
 }
 
@@ -225,7 +245,7 @@ void SculptTool::cancelStroke()
     // nothing could undo that, so the layer goes back to what the press saw.
     if (m_strokeActive && m_eraseMode)
         for (TvMeshInfo& info : m_meshInfos) info.restoreOffsetPoints();
-    m_strokeActive = false;
+    setStrokeActive(false);
     // The brushes and records point into the sculpt shapes, which the caller is about to delete.
     m_pressedBrush.reset();
     m_brushes.clear();
@@ -379,7 +399,7 @@ MStatus SculptTool::doRelease(MEvent&, MHWRender::MUIDrawManager&, const MHWRend
 {
     if (!m_strokeActive || m_brushes.empty()) return MS::kSuccess;
     // Whatever happens below, the stroke ends with this release.
-    m_strokeActive = false;
+    setStrokeActive(false);
 
     std::vector<ContextToolCmd::CommandData> records;
     for (TvMeshInfo& info : m_meshInfos)

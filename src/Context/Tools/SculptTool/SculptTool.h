@@ -57,6 +57,10 @@ public:
     void cancelStroke();
     // True from a press that made the stroke's brushes to its release or cancel.
     bool strokeActive() const { return m_strokeActive; }
+    // Cancels the stroke held by any sculpt tool: an undo or redo of a stroke changes the layer
+    // and the sculpt level under it, and the held stroke's release would record that change as
+    // its own.
+    static void cancelHeldStroke();
     // One stamp at a screen position; false ends the stamping of the current drag event.
     bool makeStroke(float x, float y, float dragFactor);
     // A new brush for the active name (smooth with Shift); empty when the name matches none.
@@ -89,6 +93,7 @@ public:
     std::vector<Eigen::Matrix4f> m_brushFrames;
     // From a press that made the stroke's brushes to its release: drags and the release act only then.
     bool m_strokeActive = false;
+    void setStrokeActive(bool active);
 };
 
 } // namespace tovrik
