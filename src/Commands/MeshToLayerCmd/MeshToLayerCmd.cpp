@@ -100,9 +100,7 @@ MStatus perGeoOfLayer(const MObject& deformer, unsigned int index, MPlug& perGeo
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
     return MS::kSuccess;
 }
-} // namespace
 
-namespace {
 bool allFinite(const MFloatArray& points)
 {
     for (unsigned int i = 0; i < points.length(); ++i)
