@@ -134,7 +134,12 @@ MStatus Context::drawFeedback(MHWRender::MUIDrawManager& drawManager, const MHWR
 
 void Context::applyOperation(const MString& operation)
 {
-    m_meshSwitching.applyOperation(operation);
+    // The stroke held measures and records its change on the level it was pressed on: a level
+    // changed under it would lose the stroke at the release.
+    if (m_activeTool && m_activeTool == m_sculptTool && m_sculptTool->strokeActive())
+        MGlobal::displayWarning("The level does not change during a stroke.");
+    else
+        m_meshSwitching.applyOperation(operation);
     refreshAllViews();
 }
 

@@ -8,6 +8,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "Context/Tools/SculptTool/SculptTool.h"
 #include "Utils/Status.h"
 
 namespace tovrik {
@@ -22,9 +23,17 @@ void* ContextToolCmd::creator() { return new ContextToolCmd(); }
 
 MStatus ContextToolCmd::doIt(const MArgList&) { return redoIt(); }
 
-MStatus ContextToolCmd::undoIt() { return applyDeltas(false); }
+MStatus ContextToolCmd::undoIt()
+{
+    SculptTool::cancelHeldStroke();
+    return applyDeltas(false);
+}
 
-MStatus ContextToolCmd::redoIt() { return applyDeltas(true); }
+MStatus ContextToolCmd::redoIt()
+{
+    SculptTool::cancelHeldStroke();
+    return applyDeltas(true);
+}
 
 bool ContextToolCmd::isUndoable() const { return true; }
 

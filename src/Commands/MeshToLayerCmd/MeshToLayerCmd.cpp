@@ -14,6 +14,8 @@
 #include <maya/MSelectionList.h>
 #include <maya/MTypes.h>
 
+#include <cmath>
+
 #include "Nodes/CorrectiveShape/CorrectiveShape.h"
 #include "Utils/Status.h"
 
@@ -98,6 +100,13 @@ MStatus perGeoOfLayer(const MObject& deformer, unsigned int index, MPlug& perGeo
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
     return MS::kSuccess;
 }
+
+bool allFinite(const MFloatArray& points)
+{
+    for (unsigned int i = 0; i < points.length(); ++i)
+        if (!std::isfinite(points[i])) return false;
+    return true;
+}
 } // namespace
 
 MStatus getPointsFromMeshName(const MString& meshName, MFloatArray& points)
@@ -162,6 +171,18 @@ MStatus MeshToLayerCmd::doIt(const MArgList& args)
     status = getPointsFromMeshName(offsetMeshName, m_offsetPoints);
     if (!status) MGlobal::displayError("tvMeshToLayerCmd: offset mesh is not a mesh node.");
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+
+    // The layer would carry such a point into the rig's deformation and into every stroke near it.
+    if (!allFinite(m_basePoints))
+    {
+        MGlobal::displayError("tvMeshToLayerCmd: base mesh has a point that is not a finite number.");
+        return MS::kFailure;
+    }
+    if (!allFinite(m_offsetPoints))
+    {
+        MGlobal::displayError("tvMeshToLayerCmd: offset mesh has a point that is not a finite number.");
+        return MS::kFailure;
+    }
 
     if (m_basePoints.length() != m_offsetPoints.length())
     {

@@ -6,6 +6,7 @@
 #include <maya/MIntArray.h>
 #include <maya/MPxGeometryFilter.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,12 @@ TEST_F(LayerCommandsTest, MeshToLayerRefusals)
     ASSERT_TRUE(mel("tvAddLayer" + d()));
     ASSERT_TRUE(MGlobal::executeCommand("polyPlane -w 2 -h 2 -sx 2 -sy 2 -n rest"));
     ASSERT_TRUE(MGlobal::executeCommand("polyPlane -w 2 -h 2 -sx 5 -sy 5 -n dense"));
+    // Meshes of the plane's vertex count with a point at infinity and one that is not a number.
+    ASSERT_TRUE(MGlobal::executeCommand("polyPlane -w 2 -h 2 -sx 2 -sy 2 -n far"));
+    ASSERT_TRUE(MGlobal::executeCommand("polyPlane -w 2 -h 2 -sx 2 -sy 2 -n notANumber"));
+    setMeshPoints("farShape", moved(meshPoints("farShape"), 4, 1, std::numeric_limits<float>::infinity()));
+    setMeshPoints("notANumberShape",
+                  moved(meshPoints("notANumberShape"), 2, 0, std::numeric_limits<float>::quiet_NaN()));
     const std::string dd = d();
     struct Case
     {
@@ -263,6 +270,10 @@ TEST_F(LayerCommandsTest, MeshToLayerRefusals)
         {"tvMeshToLayer -d restShape -li 0 -bm restShape -om restShape", "tvMeshToLayerCmd: not a deformer node."},
         {"tvMeshToLayer" + dd + " -li 3 -bm restShape -om restShape",
          "tvMeshToLayerCmd: provided layer index does not exist."},
+        {"tvMeshToLayer" + dd + " -li 0 -bm restShape -om farShape",
+         "tvMeshToLayerCmd: offset mesh has a point that is not a finite number."},
+        {"tvMeshToLayer" + dd + " -li 0 -bm notANumberShape -om restShape",
+         "tvMeshToLayerCmd: base mesh has a point that is not a finite number."},
     };
     for (const auto& c : cases)
     {

@@ -37,6 +37,9 @@ namespace {
 
 const float kStampSpacing = 0.15f;
 
+// The sculpt tool whose stroke is held, if any: an undo or redo of a stroke ends it first.
+SculptTool* sHeldStroke = nullptr;
+
 template <typename V>
 V unitOrSelf(const V& v)
 {
@@ -104,7 +107,24 @@ MStatus currentLevel(TvMeshInfo& info, std::shared_ptr<Mesh>& level)
 
 SculptTool::SculptTool(Context* context) : m_context(context) {}
 
-SculptTool::~SculptTool() = default;
+SculptTool::~SculptTool()
+{
+    if (sHeldStroke == this) sHeldStroke = nullptr;
+}
+
+void SculptTool::setStrokeActive(bool active)
+{
+    m_strokeActive = active;
+    if (active)
+        sHeldStroke = this;
+    else if (sHeldStroke == this)
+        sHeldStroke = nullptr;
+}
+
+void SculptTool::cancelHeldStroke()
+{
+    if (sHeldStroke) sHeldStroke->cancelStroke();
+}
 
 std::shared_ptr<Brush> SculptTool::getBrush(bool shiftHeld)
 {
@@ -116,7 +136,7 @@ std::shared_ptr<Brush> SculptTool::getBrush(bool shiftHeld)
 
 MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHWRender::MFrameContext&)
 {
-    m_strokeActive = false;
+    setStrokeActive(false);
     m_brushes.clear();
     m_meshInfos.clear();
 
@@ -127,6 +147,7 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
     m_shiftHeld = event.isModifierShift();
     // Shift makes every stroke a smooth one.
     const std::shared_ptr<Brush> named = makeBrush(m_brushName);
+    m_pressedBrush = named;
     m_eraseMode = named && named->writesLayer() && !m_shiftHeld;
     m_lastScreenPos = Eigen::Vector2f(x, y);
     m_pixelRatio = Utils::pixelRatio();
@@ -214,7 +235,7 @@ MStatus SculptTool::doPress(MEvent& event, MHWRender::MUIDrawManager&, const MHW
         // The mask brush paints the level itself: its undo record needs the mask of the press.
         if (named && named->paintsMask() && !m_shiftHeld) info.cacheMask();
     }
-    m_strokeActive = true;
+    setStrokeActive(true);
     return MS::kSuccess;
 }
 
@@ -224,8 +245,9 @@ void SculptTool::cancelStroke()
     // nothing could undo that, so the layer goes back to what the press saw.
     if (m_strokeActive && m_eraseMode)
         for (TvMeshInfo& info : m_meshInfos) info.restoreOffsetPoints();
-    m_strokeActive = false;
+    setStrokeActive(false);
     // The brushes and records point into the sculpt shapes, which the caller is about to delete.
+    m_pressedBrush.reset();
     m_brushes.clear();
     m_meshInfos.clear();
     m_brushFrames.clear();
@@ -260,8 +282,9 @@ MStatus SculptTool::doDrag(MEvent& event, MHWRender::MUIDrawManager& drawManager
     const Eigen::Vector2f d = p - m_lastScreenPos;
     const float factor = unitOrSelf(d).dot(m_viewNormal);
 
-    // Stamping and drawing follow the named brush, also when Shift made the stroke a smooth one.
-    const std::shared_ptr<Brush> named = makeBrush(m_brushName);
+    // Stamping and drawing follow the brush named at the press, also when Shift made the stroke a
+    // smooth one.
+    const std::shared_ptr<Brush>& named = m_pressedBrush;
     std::vector<pixel> stamps;
     if (named && named->followsPointer())
     {
@@ -376,7 +399,7 @@ MStatus SculptTool::doRelease(MEvent&, MHWRender::MUIDrawManager&, const MHWRend
 {
     if (!m_strokeActive || m_brushes.empty()) return MS::kSuccess;
     // Whatever happens below, the stroke ends with this release.
-    m_strokeActive = false;
+    setStrokeActive(false);
 
     std::vector<ContextToolCmd::CommandData> records;
     for (TvMeshInfo& info : m_meshInfos)

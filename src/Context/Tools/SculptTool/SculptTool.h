@@ -55,6 +55,12 @@ public:
     // Ends the stroke in progress without a command (the tool is being left) and drops every
     // brush and record of the last stroke.
     void cancelStroke();
+    // True from a press that made the stroke's brushes to its release or cancel.
+    bool strokeActive() const { return m_strokeActive; }
+    // Cancels the stroke held by any sculpt tool: an undo or redo of a stroke changes the layer
+    // and the sculpt level under it, and the held stroke's release would record that change as
+    // its own.
+    static void cancelHeldStroke();
     // One stamp at a screen position; false ends the stamping of the current drag event.
     bool makeStroke(float x, float y, float dragFactor);
     // A new brush for the active name (smooth with Shift); empty when the name matches none.
@@ -82,9 +88,12 @@ public:
     Eigen::Vector2f m_viewNormal = Eigen::Vector2f::Zero();
     std::vector<TvMeshInfo> m_meshInfos;
     bool m_eraseMode = false;
+    // The brush named at the press: a name given during the stroke takes effect at the next press.
+    std::shared_ptr<Brush> m_pressedBrush;
     std::vector<Eigen::Matrix4f> m_brushFrames;
     // From a press that made the stroke's brushes to its release: drags and the release act only then.
     bool m_strokeActive = false;
+    void setStrokeActive(bool active);
 };
 
 } // namespace tovrik
