@@ -165,7 +165,8 @@ MStatus CorrectiveShape::deform(MDataBlock& block, MItGeometry& iter, const MMat
     MDataHandle envelopeHandle = block.inputValue(envelope, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
     const float env = envelopeHandle.asFloat();
-    if (env <= 0.0f) return MS::kSuccess;
+    // A NaN envelope would turn every corrected point into NaN: it leaves them as 0 does.
+    if (!(env > 0.0f)) return MS::kSuccess;
 
     // The point arrays live with the geometry's cache: the next frame reuses them.
     PerGeoDeformer& cache = m_perGeometry[geometryIndex];

@@ -74,7 +74,8 @@ MStatus EyelidDeformer::deform(MDataBlock& block, MItGeometry& iter, const MMatr
     MDataHandle envelopeHandle = block.inputValue(envelope, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);
     const float env = envelopeHandle.asFloat();
-    if (env <= 0.0f) return MS::kSuccess;
+    // A NaN envelope would turn every moved point into NaN: it leaves them as 0 does.
+    if (!(env > 0.0f)) return MS::kSuccess;
 
     MDataHandle eyeMeshHandle = block.inputValue(aEyeMesh, &status);
     TV_CHECK_MSTATUS_AND_RETURN_IT(status);

@@ -72,6 +72,8 @@ TEST_F(CorrectiveShapeTest, LayerGates)
         {"whole layer", 1.0f, true, 1.0f, 0.5f, 0.5f},
         {"half envelope", 0.5f, true, 1.0f, 0.5f, 0.25f},
         {"envelope 0", 0.0f, true, 1.0f, 0.5f, 0.0f},
+        {"NaN envelope", std::nanf(""), true, 1.0f, 0.5f, 0.0f},
+        {"NaN intensity", 1.0f, true, std::nanf(""), 0.5f, 0.0f},
         {"hidden", 1.0f, false, 1.0f, 0.5f, 0.0f},
         {"intensity 0", 1.0f, true, 0.0f, 0.5f, 0.0f},
         {"quarter intensity, half envelope", 0.5f, true, 0.25f, 0.5f, 0.0625f},

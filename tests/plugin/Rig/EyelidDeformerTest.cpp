@@ -152,8 +152,12 @@ TEST_F(EyelidDeformerTest, WeightsEnvelopeAndHeights)
     for (unsigned i = 0; i < rest.length(); ++i) half.append(rest[i] + (full[i] - rest[i]) * 0.5);
     expectPoints(rigscene::points(lid.shape), half);
 
-    rigscene::plug(deformer, "envelope").setFloat(0.0f);
-    expectPoints(rigscene::points(lid.shape), rest, 0.0);
+    // Envelope 0 and NaN leave the lid as it is.
+    for (float envelope : {0.0f, std::nanf("")})
+    {
+        rigscene::plug(deformer, "envelope").setFloat(envelope);
+        expectPoints(rigscene::points(lid.shape), rest, 0.0);
+    }
     rigscene::plug(deformer, "envelope").setFloat(1.0f);
 
     // Height 0 puts a vertex on the eyeball, a negative one inside.
