@@ -152,16 +152,20 @@ Mesh::Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects
     // which (with its messages) stays on the calling thread.
     tbb::task_group springs;
     springs.run([this] { buildSprings(); });
-    m_vertexColors.assign(4 * n, 0.0f);
-    m_freezeWeights.assign(n, 1.0f);
-    indicesOnLowerLevel.assign(n, -1);
-    m_subdTags.assign(n, kNone);
-    m_pointsB = m_pointsA;
-    m_normals.assign(3 * n, 0.0f);
+    // The per-vertex arrays are fresh memory: filled side by side, each on its own.
+    tbb::parallel_invoke([&] { m_vertexColors.assign(4 * n, 0.0f); },
+                         [&] {
+                             m_freezeWeights.assign(n, 1.0f);
+                             indicesOnLowerLevel.assign(n, -1);
+                         },
+                         [&] {
+                             m_subdTags.assign(n, kNone);
+                             m_vertexStamps.assign(n, 0);
+                         },
+                         [&] { m_pointsB = m_pointsA; }, [&] { m_normals.assign(3 * n, 0.0f); });
 
     setVisibility(std::vector<bool>(n, true));
 
-    m_vertexStamps.assign(n, 0);
     m_triangleStamps.assign(m_triangles.size() / 3, 0);
     computeNormals();
     springs.wait();
@@ -176,37 +180,59 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
         return 0;
     }
     m_visibility = visibility;
-    m_triangles.clear();
-    m_triangles.reserve(3 * m_faceConnects.size());
 
+    // Per polygon its triangle count (zero when hidden), counted in blocks; the offsets and the
+    // messages follow in polygon order on the calling thread, and the triangles are placed in
+    // blocks at their offsets.
+    const size_t numFaces = m_faces.size();
+    std::vector<unsigned int> triangleStart(numFaces + 1, 0);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, numFaces, 16384), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t f = r.begin(); f < r.end(); ++f)
+        {
+            const ListTable::List face = m_faces[f];
+            bool visible = true;
+            for (const unsigned int v : face)
+            {
+                if (!m_visibility[v])
+                {
+                    visible = false;
+                    break;
+                }
+            }
+            // A visible polygon of fewer than 3 corners is reported below; ~0u marks it.
+            triangleStart[f + 1] = !visible ? 0u : face.size() > 2 ? static_cast<unsigned int>(face.size() - 2) : ~0u;
+        }
+    });
     unsigned int triangulated = 0;
-    for (const ListTable::List face : m_faces)
+    for (size_t f = 0; f < numFaces; ++f)
     {
-        bool visible = true;
-        for (const unsigned int v : face)
-        {
-            if (!m_visibility[v])
-            {
-                visible = false;
-                break;
-            }
-        }
-        if (!visible) continue;
-        if (face.size() > 2)
-        {
-            for (size_t i = 2; i < face.size(); ++i)
-            {
-                m_triangles.push_back(face[0]);
-                m_triangles.push_back(face[i - 1]);
-                m_triangles.push_back(face[i]);
-            }
-            ++triangulated;
-        }
-        else
+        unsigned int count = triangleStart[f + 1];
+        if (count == ~0u)
         {
             MGlobal::displayError("Mesh: face with less than 3 vertices");
+            count = 0;
         }
+        else if (count > 0)
+        {
+            ++triangulated;
+        }
+        triangleStart[f + 1] = triangleStart[f] + count;
     }
+    m_triangles.resize(3 * static_cast<size_t>(triangleStart[numFaces]));
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, numFaces, 16384), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t f = r.begin(); f < r.end(); ++f)
+        {
+            const ListTable::List face = m_faces[f];
+            unsigned int* out = m_triangles.data() + 3 * static_cast<size_t>(triangleStart[f]);
+            const unsigned int count = triangleStart[f + 1] - triangleStart[f];
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                out[3 * i] = face[0];
+                out[3 * i + 1] = face[i + 1];
+                out[3 * i + 2] = face[i + 2];
+            }
+        }
+    });
 
     // The per-vertex lists from a count per vertex, each triangle placed in triangle order; they
     // and the wireframe read the same tables and write apart.
@@ -234,63 +260,63 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
 void Mesh::buildWireframe(const std::vector<bool>& mask)
 {
     m_wireframeIndices.clear();
-    // Each edge is filed under its smaller end: the visible polygon edges are listed in walk
-    // order, counted and grouped per smaller end, and the first listing of a pair within its
-    // group marks its first occurrence. Nothing probes, so the cost does not depend on how the
-    // vertices are numbered.
+    // Each edge is filed under its smaller end: the visible polygon sides are counted and grouped
+    // per smaller end in walk order, the later listings of a pair within its group are struck
+    // out, and a second walk over the sides, taking the same places in the groups, lists the
+    // edges that kept theirs. Nothing probes, so the cost does not depend on how the vertices are
+    // numbered; the walk is repeated rather than stored, which keeps the tables small.
     const size_t n = mask.size();
     auto visible = [&mask](unsigned int v) { return v < mask.size() && mask[v]; };
-    std::vector<std::uint64_t> occurrences;  // smaller << 32 | larger, in walk order
-    occurrences.reserve(m_faceConnects.size());
-    size_t offset = 0;
-    for (const unsigned int k : m_faceCounts)
-    {
-        if (offset + k > m_faceConnects.size()) break;
-        for (unsigned int i = 0; i < k; ++i)
+    auto eachSide = [&](auto&& side) {
+        size_t offset = 0;
+        for (const unsigned int k : m_faceCounts)
         {
-            unsigned int a = m_faceConnects[offset + i];
-            unsigned int b = m_faceConnects[offset + (i + 1 == k ? 0 : i + 1)];
-            if (!visible(a) || !visible(b)) continue;
-            if (b < a) std::swap(a, b);
-            occurrences.push_back((static_cast<std::uint64_t>(a) << 32) | b);
+            if (offset + k > m_faceConnects.size()) break;
+            for (unsigned int i = 0; i < k; ++i)
+            {
+                const unsigned int a = m_faceConnects[offset + i];
+                const unsigned int b = m_faceConnects[offset + (i + 1 == k ? 0 : i + 1)];
+                if (!visible(a) || !visible(b)) continue;
+                side(std::min(a, b), std::max(a, b));
+            }
+            offset += k;
         }
-        offset += k;
-    }
+    };
 
     std::vector<unsigned int> start(n + 1, 0);
-    for (const std::uint64_t e : occurrences) ++start[(e >> 32) + 1];
+    eachSide([&start](unsigned int a, unsigned int) { ++start[a + 1]; });
     for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
-    // Per smaller end, its larger ends with their places in the walk, in walk order.
-    std::vector<std::pair<unsigned int, unsigned int>> grouped(occurrences.size());
-    {
-        std::vector<unsigned int> cursor(start.begin(), start.end() - 1);
-        for (size_t k = 0; k < occurrences.size(); ++k)
-        {
-            const std::uint64_t e = occurrences[k];
-            grouped[cursor[e >> 32]++] = {static_cast<unsigned int>(e), static_cast<unsigned int>(k)};
-        }
-    }
-    const unsigned int kUnseen = ~0u;
-    std::vector<unsigned int> seenUnder(n, kUnseen);
-    std::vector<char> first(occurrences.size(), 0);
+    // Per smaller end, its larger ends in walk order.
+    const unsigned int kStruck = ~0u;
+    std::vector<unsigned int> larger(start[n]);
+    std::vector<unsigned int> cursor(start.begin(), start.end() - 1);
+    eachSide([&](unsigned int a, unsigned int b) { larger[cursor[a]++] = b; });
     size_t edges = 0;
-    for (size_t a = 0; a < n; ++a)
-        for (unsigned int g = start[a]; g < start[a + 1]; ++g)
-        {
-            const unsigned int b = grouped[g].first;
-            if (seenUnder[b] == a) continue;
-            seenUnder[b] = static_cast<unsigned int>(a);
-            first[grouped[g].second] = 1;
-            ++edges;
-        }
-
-    m_wireframeIndices.reserve(2 * edges);
-    for (size_t k = 0; k < occurrences.size(); ++k)
     {
-        if (!first[k]) continue;
-        m_wireframeIndices.push_back(static_cast<unsigned int>(occurrences[k] >> 32));
-        m_wireframeIndices.push_back(static_cast<unsigned int>(occurrences[k]));
+        const unsigned int kUnseen = ~0u;
+        std::vector<unsigned int> seenUnder(n, kUnseen);
+        for (size_t a = 0; a < n; ++a)
+            for (unsigned int g = start[a]; g < start[a + 1]; ++g)
+            {
+                const unsigned int b = larger[g];
+                if (seenUnder[b] == a)
+                {
+                    larger[g] = kStruck;
+                    continue;
+                }
+                seenUnder[b] = static_cast<unsigned int>(a);
+                ++edges;
+            }
     }
+
+    m_wireframeIndices.resize(2 * edges);
+    std::copy(start.begin(), start.end() - 1, cursor.begin());
+    size_t out = 0;
+    eachSide([&](unsigned int a, unsigned int b) {
+        if (larger[cursor[a]++] == kStruck) return;
+        m_wireframeIndices[out++] = a;
+        m_wireframeIndices[out++] = b;
+    });
 }
 
 MStatus Mesh::computeNormals()
