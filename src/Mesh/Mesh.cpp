@@ -12,6 +12,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
 #include <tbb/parallel_reduce.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include "Utils/EigenUtils.h"
@@ -82,6 +83,39 @@ inline Eigen::Vector3f normalised(const Eigen::Vector3f& v)
     float len = v.norm();
     if (len < 1e-8f) len = 1.0f;
     return v / len;
+}
+
+// Item indices grouped by key, each group in item order: start[k]..start[k + 1] in `items` are
+// the i with keys[i] == k; keys of numKeys or more are left out. The keys are split into one
+// range per thread; every range walks all keys and writes only its own groups, so the table is
+// the same whatever the split.
+void groupByKey(size_t numKeys, const std::vector<unsigned int>& keys, std::vector<unsigned int>& start,
+                std::vector<unsigned int>& items)
+{
+    start.assign(numKeys + 1, 0);
+    const size_t ranges =
+        std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(tbb::this_task_arena::max_concurrency()),
+                                             numKeys / 4096));
+    auto rangeOf = [&](size_t r) {
+        return std::make_pair(static_cast<unsigned int>(numKeys * r / ranges),
+                              static_cast<unsigned int>(numKeys * (r + 1) / ranges));
+    };
+    tbb::parallel_for(size_t(0), ranges, [&](size_t r) {
+        const auto [lo, hi] = rangeOf(r);
+        for (const unsigned int k : keys)
+            if (k >= lo && k < hi) ++start[k + 1];
+    });
+    for (size_t k = 0; k < numKeys; ++k) start[k + 1] += start[k];
+    items.resize(start[numKeys]);
+    tbb::parallel_for(size_t(0), ranges, [&](size_t r) {
+        const auto [lo, hi] = rangeOf(r);
+        std::vector<unsigned int> cursor(start.begin() + lo, start.begin() + hi);
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            const unsigned int k = keys[i];
+            if (k >= lo && k < hi) items[cursor[k - lo]++] = static_cast<unsigned int>(i);
+        }
+    });
 }
 
 } // namespace
@@ -236,22 +270,14 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
 
     // The per-vertex lists from a count per vertex, each triangle placed in triangle order; they
     // and the wireframe read the same tables and write apart.
-    const unsigned int numTriangles = static_cast<unsigned int>(m_triangles.size() / 3);
     tbb::parallel_invoke(
         [&] {
-            std::vector<unsigned int>& start = m_vertexTriangles.starts();
             std::vector<unsigned int>& values = m_vertexTriangles.values();
-            start.assign(n + 1, 0);
-            for (const unsigned int v : m_triangles) ++start[v + 1];
-            for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
-            values.resize(m_triangles.size());
-            std::vector<unsigned int> cursor(start.begin(), start.end() - 1);
-            for (unsigned int t = 0; t < numTriangles; ++t)
-            {
-                values[cursor[m_triangles[3 * t]]++] = t;
-                values[cursor[m_triangles[3 * t + 1]]++] = t;
-                values[cursor[m_triangles[3 * t + 2]]++] = t;
-            }
+            groupByKey(n, m_triangles, m_vertexTriangles.starts(), values);
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, values.size(), 1 << 16),
+                              [&](const tbb::blocked_range<size_t>& r) {
+                                  for (size_t k = r.begin(); k < r.end(); ++k) values[k] /= 3;
+                              });
         },
         [&] { buildWireframe(m_visibility); });
     return triangulated;
@@ -260,62 +286,86 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
 void Mesh::buildWireframe(const std::vector<bool>& mask)
 {
     m_wireframeIndices.clear();
-    // Each edge is filed under its smaller end: the visible polygon sides are counted and grouped
-    // per smaller end in walk order, the later listings of a pair within its group are struck
-    // out, and a second walk over the sides, taking the same places in the groups, lists the
-    // edges that kept theirs. Nothing probes, so the cost does not depend on how the vertices are
-    // numbered; the walk is repeated rather than stored, which keeps the tables small.
+    // Each edge is filed under its smaller end: the visible polygon sides, named by their start
+    // corner, are grouped per smaller end in walk order, and the first listing of a pair within
+    // its group is kept; the kept sides are listed in walk order. Nothing probes, so the cost
+    // does not depend on how the vertices are numbered.
     const size_t n = mask.size();
     auto visible = [&mask](unsigned int v) { return v < mask.size() && mask[v]; };
-    auto eachSide = [&](auto&& side) {
-        size_t offset = 0;
-        for (const unsigned int k : m_faceCounts)
-        {
-            if (offset + k > m_faceConnects.size()) break;
-            for (unsigned int i = 0; i < k; ++i)
-            {
-                const unsigned int a = m_faceConnects[offset + i];
-                const unsigned int b = m_faceConnects[offset + (i + 1 == k ? 0 : i + 1)];
-                if (!visible(a) || !visible(b)) continue;
-                side(std::min(a, b), std::max(a, b));
-            }
-            offset += k;
-        }
-    };
-
-    std::vector<unsigned int> start(n + 1, 0);
-    eachSide([&start](unsigned int a, unsigned int) { ++start[a + 1]; });
-    for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
-    // Per smaller end, its larger ends in walk order.
-    const unsigned int kStruck = ~0u;
-    std::vector<unsigned int> larger(start[n]);
-    std::vector<unsigned int> cursor(start.begin(), start.end() - 1);
-    eachSide([&](unsigned int a, unsigned int b) { larger[cursor[a]++] = b; });
-    size_t edges = 0;
+    std::vector<unsigned int> faceStart(1, 0);
+    faceStart.reserve(m_faceCounts.size() + 1);
+    for (const unsigned int k : m_faceCounts)
     {
-        const unsigned int kUnseen = ~0u;
-        std::vector<unsigned int> seenUnder(n, kUnseen);
-        for (size_t a = 0; a < n; ++a)
-            for (unsigned int g = start[a]; g < start[a + 1]; ++g)
-            {
-                const unsigned int b = larger[g];
-                if (seenUnder[b] == a)
-                {
-                    larger[g] = kStruck;
-                    continue;
-                }
-                seenUnder[b] = static_cast<unsigned int>(a);
-                ++edges;
-            }
+        if (faceStart.back() + static_cast<size_t>(k) > m_faceConnects.size()) break;
+        faceStart.push_back(faceStart.back() + k);
     }
+    const size_t numFaces = faceStart.size() - 1;
+    const size_t numCorners = faceStart.back();
+    // Per corner, the smaller and larger end of the side it starts (n when the side is hidden).
+    const unsigned int kHidden = static_cast<unsigned int>(std::min<size_t>(n, ~0u));
+    std::vector<unsigned int> smaller(numCorners), larger(numCorners);
+    const size_t kFaceBlock = 16384;
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, numFaces, kFaceBlock), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t f = r.begin(); f < r.end(); ++f)
+            for (unsigned int c = faceStart[f]; c < faceStart[f + 1]; ++c)
+            {
+                const unsigned int a = m_faceConnects[c];
+                const unsigned int b = m_faceConnects[c + 1 == faceStart[f + 1] ? faceStart[f] : c + 1];
+                const bool shown = visible(a) && visible(b);
+                smaller[c] = shown ? std::min(a, b) : kHidden;
+                larger[c] = std::max(a, b);
+            }
+    });
+    std::vector<unsigned int> start, sides;
+    groupByKey(n, smaller, start, sides);
 
-    m_wireframeIndices.resize(2 * edges);
-    std::copy(start.begin(), start.end() - 1, cursor.begin());
-    size_t out = 0;
-    eachSide([&](unsigned int a, unsigned int b) {
-        if (larger[cursor[a]++] == kStruck) return;
-        m_wireframeIndices[out++] = a;
-        m_wireframeIndices[out++] = b;
+    // A pair met again later in its group is struck; groups are short, so a group is searched
+    // for an earlier listing, except a long one, which is sorted.
+    std::vector<char> kept(numCorners, 0);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 16384), [&](const tbb::blocked_range<size_t>& r) {
+        std::vector<std::pair<unsigned int, unsigned int>> longGroup;
+        for (size_t a = r.begin(); a < r.end(); ++a)
+        {
+            const unsigned int* g = sides.data() + start[a];
+            const size_t size = start[a + 1] - start[a];
+            if (size <= 32)
+            {
+                for (size_t i = 0; i < size; ++i)
+                {
+                    bool again = false;
+                    for (size_t j = 0; j < i && !again; ++j) again = larger[g[j]] == larger[g[i]];
+                    if (!again) kept[g[i]] = 1;
+                }
+                continue;
+            }
+            longGroup.clear();
+            for (size_t i = 0; i < size; ++i) longGroup.emplace_back(larger[g[i]], g[i]);
+            std::sort(longGroup.begin(), longGroup.end());
+            for (size_t i = 0; i < size; ++i)
+                if (i == 0 || longGroup[i].first != longGroup[i - 1].first) kept[longGroup[i].second] = 1;
+        }
+    });
+
+    // The kept sides per block of polygons, then listed at each block's offset.
+    const size_t blocks = (numFaces + kFaceBlock - 1) / kFaceBlock;
+    std::vector<size_t> blockStart(blocks + 1, 0);
+    tbb::parallel_for(size_t(0), blocks, [&](size_t k) {
+        const size_t from = faceStart[k * kFaceBlock], to = faceStart[std::min(numFaces, (k + 1) * kFaceBlock)];
+        size_t count = 0;
+        for (size_t c = from; c < to; ++c) count += static_cast<size_t>(kept[c]);
+        blockStart[k + 1] = count;
+    });
+    for (size_t k = 0; k < blocks; ++k) blockStart[k + 1] += blockStart[k];
+    m_wireframeIndices.resize(2 * blockStart[blocks]);
+    tbb::parallel_for(size_t(0), blocks, [&](size_t k) {
+        const size_t from = faceStart[k * kFaceBlock], to = faceStart[std::min(numFaces, (k + 1) * kFaceBlock)];
+        unsigned int* out = m_wireframeIndices.data() + 2 * blockStart[k];
+        for (size_t c = from; c < to; ++c)
+        {
+            if (!kept[c]) continue;
+            *out++ = smaller[c];
+            *out++ = larger[c];
+        }
     });
 }
 

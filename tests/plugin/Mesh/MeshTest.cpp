@@ -445,7 +445,25 @@ TEST_F(MeshTest, LevelBuiltInParallelMatchesOneThread)
         EXPECT_EQ(a.m_vertexStamps, b.m_vertexStamps) << what;
         EXPECT_EQ(a.m_triangleStamps, b.m_triangleStamps) << what;
     };
+    // The wireframe is every shown polygon side once, at its first listing in walk order.
+    auto walkOrderEdges = [&m](const std::vector<bool>& shown) {
+        std::set<std::pair<unsigned, unsigned>> seen;
+        U edges;
+        size_t offset = 0;
+        for (const unsigned k : m.counts)
+        {
+            for (unsigned i = 0; i < k; ++i)
+            {
+                const unsigned a = m.connects[offset + i], b = m.connects[offset + (i + 1) % k];
+                if (!shown[a] || !shown[b] || !seen.insert({std::min(a, b), std::max(a, b)}).second) continue;
+                edges.insert(edges.end(), {std::min(a, b), std::max(a, b)});
+            }
+            offset += k;
+        }
+        return edges;
+    };
     ASSERT_EQ(one->m_triangles.size(), 6u * 220u * 160u);
+    EXPECT_EQ(many->m_wireframeIndices, walkOrderEdges(std::vector<bool>(m.numVertices(), true)));
     expectSame(*one, *many, "all shown");
     for (const int threads : {1, 8})
     {
@@ -456,5 +474,6 @@ TEST_F(MeshTest, LevelBuiltInParallelMatchesOneThread)
             mesh.computeNormals();
         });
     }
+    EXPECT_EQ(many->m_wireframeIndices, walkOrderEdges(visible));
     expectSame(*one, *many, "some hidden");
 }
