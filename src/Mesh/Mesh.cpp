@@ -86,36 +86,63 @@ inline Eigen::Vector3f normalised(const Eigen::Vector3f& v)
 }
 
 // Item indices grouped by key, each group in item order: start[k]..start[k + 1] in `items` are
-// the i with keys[i] == k; keys of numKeys or more are left out. The keys are split into one
-// range per thread; every range walks all keys and writes only its own groups, so the table is
-// the same whatever the split.
+// the i with keys[i] == k; keys of numKeys or more are left out. Blocks of items are first
+// spread, in order, into buckets of consecutive keys; each bucket is then grouped on its own. The
+// split into blocks and buckets is fixed, so the table is the same on any number of threads.
 void groupByKey(size_t numKeys, const std::vector<unsigned int>& keys, std::vector<unsigned int>& start,
                 std::vector<unsigned int>& items)
 {
-    start.assign(numKeys + 1, 0);
-    const size_t ranges =
-        std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(tbb::this_task_arena::max_concurrency()),
-                                             numKeys / 4096));
-    auto rangeOf = [&](size_t r) {
-        return std::make_pair(static_cast<unsigned int>(numKeys * r / ranges),
-                              static_cast<unsigned int>(numKeys * (r + 1) / ranges));
-    };
-    tbb::parallel_for(size_t(0), ranges, [&](size_t r) {
-        const auto [lo, hi] = rangeOf(r);
-        for (const unsigned int k : keys)
-            if (k >= lo && k < hi) ++start[k + 1];
+    const size_t kBlock = 1 << 16, kBuckets = 64;
+    const size_t blocks = (keys.size() + kBlock - 1) / kBlock;
+    const size_t width = std::max<size_t>(1, (numKeys + kBuckets - 1) / kBuckets);
+    const size_t buckets = numKeys == 0 ? 0 : (numKeys + width - 1) / width;
+    // Per block and bucket, the block's items in the bucket, then where they go.
+    std::vector<size_t> place(blocks * buckets, 0);
+    tbb::parallel_for(size_t(0), blocks, [&](size_t b) {
+        size_t* count = place.data() + b * buckets;
+        for (size_t i = b * kBlock, end = std::min(keys.size(), (b + 1) * kBlock); i < end; ++i)
+            if (keys[i] < numKeys) ++count[keys[i] / width];
     });
-    for (size_t k = 0; k < numKeys; ++k) start[k + 1] += start[k];
-    items.resize(start[numKeys]);
-    tbb::parallel_for(size_t(0), ranges, [&](size_t r) {
-        const auto [lo, hi] = rangeOf(r);
-        std::vector<unsigned int> cursor(start.begin() + lo, start.begin() + hi);
-        for (size_t i = 0; i < keys.size(); ++i)
+    std::vector<size_t> bucketStart(buckets + 1, 0);
+    size_t total = 0;
+    for (size_t r = 0; r < buckets; ++r)
+    {
+        bucketStart[r] = total;
+        for (size_t b = 0; b < blocks; ++b)
         {
-            const unsigned int k = keys[i];
-            if (k >= lo && k < hi) items[cursor[k - lo]++] = static_cast<unsigned int>(i);
+            const size_t count = place[b * buckets + r];
+            place[b * buckets + r] = total;
+            total += count;
+        }
+    }
+    bucketStart[buckets] = total;
+    std::vector<unsigned int> spread(total);
+    tbb::parallel_for(size_t(0), blocks, [&](size_t b) {
+        size_t* at = place.data() + b * buckets;
+        for (size_t i = b * kBlock, end = std::min(keys.size(), (b + 1) * kBlock); i < end; ++i)
+            if (keys[i] < numKeys) spread[at[keys[i] / width]++] = static_cast<unsigned int>(i);
+    });
+    start.resize(numKeys + 1);
+    items.resize(total);
+    tbb::parallel_for(size_t(0), buckets, [&](size_t r) {
+        const size_t lo = r * width, hi = std::min(numKeys, lo + width);
+        std::vector<unsigned int> cursor(hi - lo, 0);
+        for (size_t j = bucketStart[r]; j < bucketStart[r + 1]; ++j) ++cursor[keys[spread[j]] - lo];
+        size_t running = bucketStart[r];
+        for (size_t k = lo; k < hi; ++k)
+        {
+            const size_t count = cursor[k - lo];
+            start[k] = static_cast<unsigned int>(running);
+            cursor[k - lo] = static_cast<unsigned int>(running);
+            running += count;
+        }
+        for (size_t j = bucketStart[r]; j < bucketStart[r + 1]; ++j)
+        {
+            const unsigned int i = spread[j];
+            items[cursor[keys[i] - lo]++] = i;
         }
     });
+    start[numKeys] = static_cast<unsigned int>(total);
 }
 
 } // namespace
