@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include <tbb/blocked_range.h>
@@ -85,22 +86,32 @@ inline Eigen::Vector3f normalised(const Eigen::Vector3f& v)
     return v / len;
 }
 
-// Item indices grouped by key, each group in item order: start[k]..start[k + 1] in `items` are
-// the i with keys[i] == k; keys of numKeys or more are left out. Blocks of items are first
+// A work array left unfilled: it is fresh memory, first written in parallel by its user, so the
+// pages are taken on all threads instead of cleared on one.
+template <class T>
+std::unique_ptr<T[]> workArray(size_t size)
+{
+    return std::unique_ptr<T[]>(new T[size]);
+}
+
+// Items grouped by key, each group in item order: start[k]..start[k + 1] in the items are
+// valueOf(i) for the i with keys[i] == k; keys of numKeys or more are left out. `start` holds
+// numKeys + 1 entries; itemsFor(count) gives room for the items. Blocks of items are first
 // spread, in order, into buckets of consecutive keys; each bucket is then grouped on its own. The
 // split into blocks and buckets is fixed, so the table is the same on any number of threads.
-void groupByKey(size_t numKeys, const std::vector<unsigned int>& keys, std::vector<unsigned int>& start,
-                std::vector<unsigned int>& items)
+template <class ItemsFor, class ValueOf>
+void groupByKey(size_t numKeys, const unsigned int* keys, size_t numItems, unsigned int* start, ItemsFor&& itemsFor,
+                ValueOf&& valueOf)
 {
     const size_t kBlock = 1 << 16, kBuckets = 64;
-    const size_t blocks = (keys.size() + kBlock - 1) / kBlock;
+    const size_t blocks = (numItems + kBlock - 1) / kBlock;
     const size_t width = std::max<size_t>(1, (numKeys + kBuckets - 1) / kBuckets);
     const size_t buckets = numKeys == 0 ? 0 : (numKeys + width - 1) / width;
     // Per block and bucket, the block's items in the bucket, then where they go.
     std::vector<size_t> place(blocks * buckets, 0);
     tbb::parallel_for(size_t(0), blocks, [&](size_t b) {
         size_t* count = place.data() + b * buckets;
-        for (size_t i = b * kBlock, end = std::min(keys.size(), (b + 1) * kBlock); i < end; ++i)
+        for (size_t i = b * kBlock, end = std::min(numItems, (b + 1) * kBlock); i < end; ++i)
             if (keys[i] < numKeys) ++count[keys[i] / width];
     });
     std::vector<size_t> bucketStart(buckets + 1, 0);
@@ -116,14 +127,13 @@ void groupByKey(size_t numKeys, const std::vector<unsigned int>& keys, std::vect
         }
     }
     bucketStart[buckets] = total;
-    std::vector<unsigned int> spread(total);
+    const std::unique_ptr<unsigned int[]> spread = workArray<unsigned int>(total);
     tbb::parallel_for(size_t(0), blocks, [&](size_t b) {
         size_t* at = place.data() + b * buckets;
-        for (size_t i = b * kBlock, end = std::min(keys.size(), (b + 1) * kBlock); i < end; ++i)
+        for (size_t i = b * kBlock, end = std::min(numItems, (b + 1) * kBlock); i < end; ++i)
             if (keys[i] < numKeys) spread[at[keys[i] / width]++] = static_cast<unsigned int>(i);
     });
-    start.resize(numKeys + 1);
-    items.resize(total);
+    unsigned int* items = itemsFor(total);
     tbb::parallel_for(size_t(0), buckets, [&](size_t r) {
         const size_t lo = r * width, hi = std::min(numKeys, lo + width);
         std::vector<unsigned int> cursor(hi - lo, 0);
@@ -139,7 +149,7 @@ void groupByKey(size_t numKeys, const std::vector<unsigned int>& keys, std::vect
         for (size_t j = bucketStart[r]; j < bucketStart[r + 1]; ++j)
         {
             const unsigned int i = spread[j];
-            items[cursor[keys[i] - lo]++] = i;
+            items[cursor[keys[i] - lo]++] = valueOf(i);
         }
     });
     start[numKeys] = static_cast<unsigned int>(total);
@@ -300,11 +310,14 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
     tbb::parallel_invoke(
         [&] {
             std::vector<unsigned int>& values = m_vertexTriangles.values();
-            groupByKey(n, m_triangles, m_vertexTriangles.starts(), values);
-            tbb::parallel_for(tbb::blocked_range<size_t>(0, values.size(), 1 << 16),
-                              [&](const tbb::blocked_range<size_t>& r) {
-                                  for (size_t k = r.begin(); k < r.end(); ++k) values[k] /= 3;
-                              });
+            m_vertexTriangles.starts().resize(n + 1);
+            groupByKey(
+                n, m_triangles.data(), m_triangles.size(), m_vertexTriangles.starts().data(),
+                [&values](size_t count) {
+                    values.resize(count);
+                    return values.data();
+                },
+                [](unsigned int corner) { return corner / 3; });
         },
         [&] { buildWireframe(m_visibility); });
     return triangulated;
@@ -330,7 +343,8 @@ void Mesh::buildWireframe(const std::vector<bool>& mask)
     const size_t numCorners = faceStart.back();
     // Per corner, the smaller and larger end of the side it starts (n when the side is hidden).
     const unsigned int kHidden = static_cast<unsigned int>(std::min<size_t>(n, ~0u));
-    std::vector<unsigned int> smaller(numCorners), larger(numCorners);
+    const std::unique_ptr<unsigned int[]> smaller = workArray<unsigned int>(numCorners);
+    const std::unique_ptr<unsigned int[]> larger = workArray<unsigned int>(numCorners);
     const size_t kFaceBlock = 16384;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, numFaces, kFaceBlock), [&](const tbb::blocked_range<size_t>& r) {
         for (size_t f = r.begin(); f < r.end(); ++f)
@@ -343,17 +357,27 @@ void Mesh::buildWireframe(const std::vector<bool>& mask)
                 larger[c] = std::max(a, b);
             }
     });
-    std::vector<unsigned int> start, sides;
-    groupByKey(n, smaller, start, sides);
+    const std::unique_ptr<unsigned int[]> start = workArray<unsigned int>(n + 1);
+    std::unique_ptr<unsigned int[]> sides;
+    groupByKey(
+        n, smaller.get(), numCorners, start.get(),
+        [&sides](size_t count) {
+            sides = workArray<unsigned int>(count);
+            return sides.get();
+        },
+        [](unsigned int corner) { return corner; });
 
     // A pair met again later in its group is struck; groups are short, so a group is searched
     // for an earlier listing, except a long one, which is sorted.
-    std::vector<char> kept(numCorners, 0);
+    const std::unique_ptr<char[]> kept = workArray<char>(numCorners);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, numCorners, 1 << 16), [&](const tbb::blocked_range<size_t>& r) {
+        std::fill(kept.get() + r.begin(), kept.get() + r.end(), char(0));
+    });
     tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 16384), [&](const tbb::blocked_range<size_t>& r) {
         std::vector<std::pair<unsigned int, unsigned int>> longGroup;
         for (size_t a = r.begin(); a < r.end(); ++a)
         {
-            const unsigned int* g = sides.data() + start[a];
+            const unsigned int* g = sides.get() + start[a];
             const size_t size = start[a + 1] - start[a];
             if (size <= 32)
             {
