@@ -533,56 +533,119 @@ bool Mesh::buildSprings()
 {
     if (m_pointsA.size() < 3 || m_faces.empty()) return false;
     const size_t n = m_pointsA.size() / 3;
+    const size_t numFaces = m_faces.size();
+    const size_t numRings = std::min(n, m_vertexNeighbors.size());
+    const unsigned int kNone = static_cast<unsigned int>(std::min<size_t>(n, ~0u));
 
-    // Every partner in list order: quad diagonals, edge neighbours, bend partners.
-    auto partners = [this, n](auto&& add) {
-        for (const ListTable::List f : m_faces)
-        {
-            if (f.size() != 4) continue;
-            add(f[0], f[2]);
-            add(f[2], f[0]);
-            add(f[1], f[3]);
-            add(f[3], f[1]);
-        }
-        for (size_t i = 0; i < n && i < m_vertexNeighbors.size(); ++i)
-            for (const unsigned int w : m_vertexNeighbors[i]) add(static_cast<unsigned int>(i), w);
-
-        auto boundaryLike = [this](unsigned int v) {
-            return m_vertexNeighbors[v].size() != m_vertexFaces[v].size();
-        };
-        for (size_t j = 0; j < n && j < m_vertexNeighbors.size(); ++j)
-        {
-            const auto& ring = m_vertexNeighbors[j];
-            if (ring.size() == 4)
-            {
-                add(ring[0], ring[2]);
-                add(ring[2], ring[0]);
-                add(ring[1], ring[3]);
-                add(ring[3], ring[1]);
-            }
-            else if (ring.size() == 3)
-            {
-                const bool ba = boundaryLike(ring[0]);
-                const bool bb = boundaryLike(ring[1]);
-                const bool bc = boundaryLike(ring[2]);
-                if (int(ba) + int(bb) + int(bc) != 2) continue;
-                unsigned int x = ring[0], y = ring[1];
-                if (!ba) x = ring[2];
-                else if (!bb) y = ring[2];
-                add(x, y);
-                add(y, x);
-            }
-        }
+    // A vertex's partners in list order: its quad diagonals in polygon order, its edge
+    // neighbours, then the bend partners filed under it in vertex order. The diagonals and bend
+    // partners are up to four (vertex, partner) pairs per polygon and per vertex, grouped by
+    // vertex; the three parts are then joined per vertex.
+    auto boundaryLike = [this](unsigned int v) {
+        return m_vertexNeighbors[v].size() != m_vertexFaces[v].size();
     };
-    // Counted first, then placed in list order.
+    const std::unique_ptr<unsigned int[]> diagKeys = workArray<unsigned int>(4 * numFaces);
+    const std::unique_ptr<unsigned int[]> diagValues = workArray<unsigned int>(4 * numFaces);
+    const std::unique_ptr<unsigned int[]> bendKeys = workArray<unsigned int>(4 * numRings);
+    const std::unique_ptr<unsigned int[]> bendValues = workArray<unsigned int>(4 * numRings);
+    tbb::parallel_invoke(
+        [&] {
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, numFaces, 16384), [&](const tbb::blocked_range<size_t>& r) {
+                for (size_t f = r.begin(); f < r.end(); ++f)
+                {
+                    unsigned int* key = diagKeys.get() + 4 * f;
+                    unsigned int* value = diagValues.get() + 4 * f;
+                    const ListTable::List q = m_faces[f];
+                    if (q.size() != 4)
+                    {
+                        std::fill(key, key + 4, kNone);
+                        continue;
+                    }
+                    key[0] = q[0], value[0] = q[2];
+                    key[1] = q[2], value[1] = q[0];
+                    key[2] = q[1], value[2] = q[3];
+                    key[3] = q[3], value[3] = q[1];
+                }
+            });
+        },
+        [&] {
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, numRings, 16384), [&](const tbb::blocked_range<size_t>& r) {
+                for (size_t j = r.begin(); j < r.end(); ++j)
+                {
+                    unsigned int* key = bendKeys.get() + 4 * j;
+                    unsigned int* value = bendValues.get() + 4 * j;
+                    std::fill(key, key + 4, kNone);
+                    const ListTable::List ring = m_vertexNeighbors[j];
+                    if (ring.size() == 4)
+                    {
+                        key[0] = ring[0], value[0] = ring[2];
+                        key[1] = ring[2], value[1] = ring[0];
+                        key[2] = ring[1], value[2] = ring[3];
+                        key[3] = ring[3], value[3] = ring[1];
+                    }
+                    else if (ring.size() == 3)
+                    {
+                        const bool ba = boundaryLike(ring[0]);
+                        const bool bb = boundaryLike(ring[1]);
+                        const bool bc = boundaryLike(ring[2]);
+                        if (int(ba) + int(bb) + int(bc) != 2) continue;
+                        unsigned int x = ring[0], y = ring[1];
+                        if (!ba) x = ring[2];
+                        else if (!bb) y = ring[2];
+                        key[0] = x, value[0] = y;
+                        key[1] = y, value[1] = x;
+                    }
+                }
+            });
+        });
+
+    const std::unique_ptr<unsigned int[]> diagStart = workArray<unsigned int>(n + 1);
+    const std::unique_ptr<unsigned int[]> bendStart = workArray<unsigned int>(n + 1);
+    std::unique_ptr<unsigned int[]> diag, bend;
+    tbb::parallel_invoke(
+        [&] {
+            groupByKey(
+                n, diagKeys.get(), 4 * numFaces, diagStart.get(),
+                [&diag](size_t count) {
+                    diag = workArray<unsigned int>(count);
+                    return diag.get();
+                },
+                [&](unsigned int i) { return diagValues[i]; });
+        },
+        [&] {
+            groupByKey(
+                n, bendKeys.get(), 4 * numRings, bendStart.get(),
+                [&bend](size_t count) {
+                    bend = workArray<unsigned int>(count);
+                    return bend.get();
+                },
+                [&](unsigned int i) { return bendValues[i]; });
+        });
+
     std::vector<unsigned int>& start = m_springs.starts();
     std::vector<unsigned int>& values = m_springs.values();
-    start.assign(n + 1, 0);
-    partners([&start](unsigned int v, unsigned int) { ++start[v + 1]; });
-    for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
+    start.resize(n + 1);
+    start[0] = 0;
+    for (size_t v = 0; v < n; ++v)
+    {
+        const size_t ring = v < numRings ? m_vertexNeighbors[v].size() : 0;
+        start[v + 1] = start[v] + (diagStart[v + 1] - diagStart[v]) + static_cast<unsigned int>(ring) +
+                       (bendStart[v + 1] - bendStart[v]);
+    }
     values.resize(start[n]);
-    std::vector<unsigned int> cursor(start.begin(), start.end() - 1);
-    partners([&](unsigned int v, unsigned int w) { values[cursor[v]++] = w; });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 16384), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t v = r.begin(); v < r.end(); ++v)
+        {
+            unsigned int* out = values.data() + start[v];
+            out = std::copy(diag.get() + diagStart[v], diag.get() + diagStart[v + 1], out);
+            if (v < numRings)
+            {
+                const ListTable::List ring = m_vertexNeighbors[v];
+                out = std::copy(ring.begin(), ring.end(), out);
+            }
+            std::copy(bend.get() + bendStart[v], bend.get() + bendStart[v + 1], out);
+        }
+    });
     return true;
 }
 
