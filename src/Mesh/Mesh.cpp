@@ -544,27 +544,53 @@ bool Mesh::buildSprings()
     auto boundaryLike = [this](unsigned int v) {
         return m_vertexNeighbors[v].size() != m_vertexFaces[v].size();
     };
+    // Only the keys are kept: a partner is read again from its polygon or ring when it is placed,
+    // which saves the fresh memory of a second table.
     const std::unique_ptr<unsigned int[]> diagKeys = workArray<unsigned int>(4 * numFaces);
-    const std::unique_ptr<unsigned int[]> diagValues = workArray<unsigned int>(4 * numFaces);
     const std::unique_ptr<unsigned int[]> bendKeys = workArray<unsigned int>(4 * numRings);
-    const std::unique_ptr<unsigned int[]> bendValues = workArray<unsigned int>(4 * numRings);
+    auto diagPartner = [this](unsigned int i) {
+        static constexpr unsigned char kOpposite[4] = {2, 0, 3, 1};
+        return m_faces[i / 4][kOpposite[i % 4]];
+    };
+    // Bend pairs of a ring of four are its opposite neighbours; of a ring of three, the two
+    // boundary-like neighbours (x, y), listed x then y.
+    auto bendPair = [&boundaryLike](const ListTable::List ring, unsigned int& x, unsigned int& y) {
+        const bool ba = boundaryLike(ring[0]);
+        const bool bb = boundaryLike(ring[1]);
+        const bool bc = boundaryLike(ring[2]);
+        if (int(ba) + int(bb) + int(bc) != 2) return false;
+        x = ring[0], y = ring[1];
+        if (!ba) x = ring[2];
+        else if (!bb) y = ring[2];
+        return true;
+    };
+    auto bendPartner = [&](unsigned int i) {
+        const ListTable::List ring = m_vertexNeighbors[i / 4];
+        if (ring.size() == 4)
+        {
+            static constexpr unsigned char kOpposite[4] = {2, 0, 3, 1};
+            return ring[kOpposite[i % 4]];
+        }
+        unsigned int x = 0, y = 0;
+        bendPair(ring, x, y);
+        return i % 4 == 0 ? y : x;
+    };
     tbb::parallel_invoke(
         [&] {
             tbb::parallel_for(tbb::blocked_range<size_t>(0, numFaces, 16384), [&](const tbb::blocked_range<size_t>& r) {
                 for (size_t f = r.begin(); f < r.end(); ++f)
                 {
                     unsigned int* key = diagKeys.get() + 4 * f;
-                    unsigned int* value = diagValues.get() + 4 * f;
                     const ListTable::List q = m_faces[f];
                     if (q.size() != 4)
                     {
                         std::fill(key, key + 4, kNone);
                         continue;
                     }
-                    key[0] = q[0], value[0] = q[2];
-                    key[1] = q[2], value[1] = q[0];
-                    key[2] = q[1], value[2] = q[3];
-                    key[3] = q[3], value[3] = q[1];
+                    key[0] = q[0];
+                    key[1] = q[2];
+                    key[2] = q[1];
+                    key[3] = q[3];
                 }
             });
         },
@@ -573,27 +599,20 @@ bool Mesh::buildSprings()
                 for (size_t j = r.begin(); j < r.end(); ++j)
                 {
                     unsigned int* key = bendKeys.get() + 4 * j;
-                    unsigned int* value = bendValues.get() + 4 * j;
                     std::fill(key, key + 4, kNone);
                     const ListTable::List ring = m_vertexNeighbors[j];
+                    unsigned int x = 0, y = 0;
                     if (ring.size() == 4)
                     {
-                        key[0] = ring[0], value[0] = ring[2];
-                        key[1] = ring[2], value[1] = ring[0];
-                        key[2] = ring[1], value[2] = ring[3];
-                        key[3] = ring[3], value[3] = ring[1];
+                        key[0] = ring[0];
+                        key[1] = ring[2];
+                        key[2] = ring[1];
+                        key[3] = ring[3];
                     }
-                    else if (ring.size() == 3)
+                    else if (ring.size() == 3 && bendPair(ring, x, y))
                     {
-                        const bool ba = boundaryLike(ring[0]);
-                        const bool bb = boundaryLike(ring[1]);
-                        const bool bc = boundaryLike(ring[2]);
-                        if (int(ba) + int(bb) + int(bc) != 2) continue;
-                        unsigned int x = ring[0], y = ring[1];
-                        if (!ba) x = ring[2];
-                        else if (!bb) y = ring[2];
-                        key[0] = x, value[0] = y;
-                        key[1] = y, value[1] = x;
+                        key[0] = x;
+                        key[1] = y;
                     }
                 }
             });
@@ -610,7 +629,7 @@ bool Mesh::buildSprings()
                     diag = workArray<unsigned int>(count);
                     return diag.get();
                 },
-                [&](unsigned int i) { return diagValues[i]; });
+                diagPartner);
         },
         [&] {
             groupByKey(
@@ -619,7 +638,7 @@ bool Mesh::buildSprings()
                     bend = workArray<unsigned int>(count);
                     return bend.get();
                 },
-                [&](unsigned int i) { return bendValues[i]; });
+                bendPartner);
         });
 
     std::vector<unsigned int>& start = m_springs.starts();
