@@ -8,6 +8,10 @@
 #include <memory>
 #include <random>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+
 #include "../tests/plugin/Mesh/LevelFixtures.h"
 #include "Mesh/Mesh.h"
 #include "Mesh/MeshExtractor.h"
@@ -375,6 +379,112 @@ static void BM_Floor_SculptLevelFlat(benchmark::State& state)
     state.counters["vertices"] = double(n);
 }
 BENCHMARK(BM_Floor_SculptLevelFlat)->Apply(levelSides)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Floor of the level build's own goal: only the level's points, fan triangles, per-vertex
+// triangle lists, wireframe edges and normals, built from the mesh's flat arrays on flat arrays
+// with TBB's threads (the machine's default count): per-element copies and sums in parallel
+// blocks, the two grouped tables (vertex triangles, wireframe) side by side.
+static void BM_Floor_SculptLevelSubset(benchmark::State& state)
+{
+    const auto data = hostPlane(static_cast<int>(state.range(0)));
+    const auto& g = *data->geometry;
+    const unsigned n = static_cast<unsigned>(g.points.size());
+    const std::vector<int>& connects = g.faceConnects;
+    const std::vector<int>& counts = g.faceCounts;
+    const unsigned nf = static_cast<unsigned>(counts.size());
+    using Range = tbb::blocked_range<size_t>;
+    for (auto _ : state)
+    {
+        std::vector<float> points(3 * size_t(n));
+        tbb::parallel_for(Range(0, n, 16384), [&](const Range& r) {
+            for (size_t i = r.begin(); i < r.end(); ++i)
+            {
+                points[3 * i] = g.points[i].x;
+                points[3 * i + 1] = g.points[i].y;
+                points[3 * i + 2] = g.points[i].z;
+            }
+        });
+        std::vector<unsigned> faceStart(nf + 1, 0), triStart(nf + 1, 0);
+        for (unsigned f = 0; f < nf; ++f)
+        {
+            faceStart[f + 1] = faceStart[f] + unsigned(counts[f]);
+            triStart[f + 1] = triStart[f] + unsigned(counts[f] >= 3 ? counts[f] - 2 : 0);
+        }
+        std::vector<unsigned> triangles(3 * size_t(triStart[nf]));
+        tbb::parallel_for(Range(0, nf, 16384), [&](const Range& r) {
+            for (size_t f = r.begin(); f < r.end(); ++f)
+                for (unsigned k = faceStart[f] + 2, t = triStart[f]; k < faceStart[f + 1]; ++k, ++t)
+                {
+                    triangles[3 * t] = unsigned(connects[faceStart[f]]);
+                    triangles[3 * t + 1] = unsigned(connects[k - 1]);
+                    triangles[3 * t + 2] = unsigned(connects[k]);
+                }
+        });
+        const size_t nt = triangles.size() / 3;
+        std::vector<unsigned> vtStart(n + 1, 0), vtValues(triangles.size()), wireframe;
+        tbb::parallel_invoke(
+            [&] {
+                for (unsigned v : triangles) ++vtStart[v + 1];
+                for (unsigned v = 0; v < n; ++v) vtStart[v + 1] += vtStart[v];
+                std::vector<unsigned> cursor(vtStart.begin(), vtStart.end() - 1);
+                for (unsigned t = 0; t < nt; ++t)
+                    for (int c = 0; c < 3; ++c) vtValues[cursor[triangles[3 * t + c]]++] = t;
+            },
+            [&] {
+                // Sides grouped under their smaller end, each pair kept at its first listing.
+                std::vector<unsigned> start(n + 1, 0), larger(connects.size());
+                for (unsigned f = 0; f < nf; ++f)
+                    for (unsigned k = faceStart[f]; k < faceStart[f + 1]; ++k)
+                    {
+                        const unsigned a = unsigned(connects[k]);
+                        const unsigned b = unsigned(connects[k + 1 == faceStart[f + 1] ? faceStart[f] : k + 1]);
+                        ++start[std::min(a, b) + 1];
+                    }
+                for (unsigned v = 0; v < n; ++v) start[v + 1] += start[v];
+                std::vector<unsigned> cursor(start.begin(), start.end() - 1);
+                for (unsigned f = 0; f < nf; ++f)
+                    for (unsigned k = faceStart[f]; k < faceStart[f + 1]; ++k)
+                    {
+                        const unsigned a = unsigned(connects[k]);
+                        const unsigned b = unsigned(connects[k + 1 == faceStart[f + 1] ? faceStart[f] : k + 1]);
+                        larger[cursor[std::min(a, b)]++] = std::max(a, b);
+                    }
+                std::vector<unsigned> seen(n, ~0u);
+                wireframe.reserve(connects.size() + 2);
+                for (unsigned a = 0; a < n; ++a)
+                    for (unsigned k = start[a]; k < start[a + 1]; ++k)
+                        if (seen[larger[k]] != a)
+                        {
+                            seen[larger[k]] = a;
+                            wireframe.insert(wireframe.end(), {a, larger[k]});
+                        }
+            });
+        std::vector<Eigen::Vector3f> cross(nt);
+        tbb::parallel_for(Range(0, nt, 16384), [&](const Range& r) {
+            for (size_t t = r.begin(); t < r.end(); ++t)
+            {
+                const Eigen::Vector3f pa(points.data() + 3 * size_t(triangles[3 * t]));
+                cross[t] = (Eigen::Vector3f(points.data() + 3 * size_t(triangles[3 * t + 1])) - pa)
+                               .cross(Eigen::Vector3f(points.data() + 3 * size_t(triangles[3 * t + 2])) - pa);
+            }
+        });
+        std::vector<float> normals(3 * size_t(n));
+        tbb::parallel_for(Range(0, n, 16384), [&](const Range& r) {
+            for (size_t v = r.begin(); v < r.end(); ++v)
+            {
+                Eigen::Vector3f sum = Eigen::Vector3f::Zero();
+                for (unsigned k = vtStart[v]; k < vtStart[v + 1]; ++k) sum += cross[vtValues[k]];
+                const float len = sum.norm();
+                Eigen::Map<Eigen::Vector3f>(normals.data() + 3 * v) = sum / (len < 1e-8f ? 1.0f : len);
+            }
+        });
+        benchmark::DoNotOptimize(normals.data());
+        benchmark::DoNotOptimize(wireframe.data());
+        benchmark::DoNotOptimize(vtValues.data());
+    }
+    state.counters["vertices"] = double(n);
+}
+BENCHMARK(BM_Floor_SculptLevelSubset)->Apply(levelSides)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Reverse subdivision and delta subdivision at three sizes --------------------------------
 

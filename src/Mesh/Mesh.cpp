@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <utility>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
 #include <tbb/parallel_reduce.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include "Utils/EigenUtils.h"
@@ -84,6 +86,75 @@ inline Eigen::Vector3f normalised(const Eigen::Vector3f& v)
     return v / len;
 }
 
+// A work array left unfilled: it is fresh memory, first written in parallel by its user, so the
+// pages are taken on all threads instead of cleared on one.
+template <class T>
+std::unique_ptr<T[]> workArray(size_t size)
+{
+    return std::unique_ptr<T[]>(new T[size]);
+}
+
+// Items grouped by key, each group in item order: start[k]..start[k + 1] in the items are
+// valueOf(i) for the i with keys[i] == k; keys of numKeys or more are left out. `start` holds
+// numKeys + 1 entries; itemsFor(count) gives room for the items. Blocks of items are first
+// spread, in order, into buckets of consecutive keys; each bucket is then grouped on its own. The
+// split into blocks and buckets is fixed, so the table is the same on any number of threads.
+template <class ItemsFor, class ValueOf>
+void groupByKey(size_t numKeys, const unsigned int* keys, size_t numItems, unsigned int* start, ItemsFor&& itemsFor,
+                ValueOf&& valueOf)
+{
+    const size_t kBlock = 1 << 16, kBuckets = 64;
+    const size_t blocks = (numItems + kBlock - 1) / kBlock;
+    const size_t width = std::max<size_t>(1, (numKeys + kBuckets - 1) / kBuckets);
+    const size_t buckets = numKeys == 0 ? 0 : (numKeys + width - 1) / width;
+    // Per block and bucket, the block's items in the bucket, then where they go.
+    std::vector<size_t> place(blocks * buckets, 0);
+    tbb::parallel_for(size_t(0), blocks, [&](size_t b) {
+        size_t* count = place.data() + b * buckets;
+        for (size_t i = b * kBlock, end = std::min(numItems, (b + 1) * kBlock); i < end; ++i)
+            if (keys[i] < numKeys) ++count[keys[i] / width];
+    });
+    std::vector<size_t> bucketStart(buckets + 1, 0);
+    size_t total = 0;
+    for (size_t r = 0; r < buckets; ++r)
+    {
+        bucketStart[r] = total;
+        for (size_t b = 0; b < blocks; ++b)
+        {
+            const size_t count = place[b * buckets + r];
+            place[b * buckets + r] = total;
+            total += count;
+        }
+    }
+    bucketStart[buckets] = total;
+    const std::unique_ptr<unsigned int[]> spread = workArray<unsigned int>(total);
+    tbb::parallel_for(size_t(0), blocks, [&](size_t b) {
+        size_t* at = place.data() + b * buckets;
+        for (size_t i = b * kBlock, end = std::min(numItems, (b + 1) * kBlock); i < end; ++i)
+            if (keys[i] < numKeys) spread[at[keys[i] / width]++] = static_cast<unsigned int>(i);
+    });
+    unsigned int* items = itemsFor(total);
+    tbb::parallel_for(size_t(0), buckets, [&](size_t r) {
+        const size_t lo = r * width, hi = std::min(numKeys, lo + width);
+        std::vector<unsigned int> cursor(hi - lo, 0);
+        for (size_t j = bucketStart[r]; j < bucketStart[r + 1]; ++j) ++cursor[keys[spread[j]] - lo];
+        size_t running = bucketStart[r];
+        for (size_t k = lo; k < hi; ++k)
+        {
+            const size_t count = cursor[k - lo];
+            start[k] = static_cast<unsigned int>(running);
+            cursor[k - lo] = static_cast<unsigned int>(running);
+            running += count;
+        }
+        for (size_t j = bucketStart[r]; j < bucketStart[r + 1]; ++j)
+        {
+            const unsigned int i = spread[j];
+            items[cursor[keys[i] - lo]++] = valueOf(i);
+        }
+    });
+    start[numKeys] = static_cast<unsigned int>(total);
+}
+
 } // namespace
 
 Mesh::Mesh(const std::vector<float>& points, const std::vector<unsigned int>& faceConnects,
@@ -152,16 +223,20 @@ Mesh::Mesh(std::vector<float>&& points, std::vector<unsigned int>&& faceConnects
     // which (with its messages) stays on the calling thread.
     tbb::task_group springs;
     springs.run([this] { buildSprings(); });
-    m_vertexColors.assign(4 * n, 0.0f);
-    m_freezeWeights.assign(n, 1.0f);
-    indicesOnLowerLevel.assign(n, -1);
-    m_subdTags.assign(n, kNone);
-    m_pointsB = m_pointsA;
-    m_normals.assign(3 * n, 0.0f);
+    // The per-vertex arrays are fresh memory: filled side by side, each on its own.
+    tbb::parallel_invoke([&] { m_vertexColors.assign(4 * n, 0.0f); },
+                         [&] {
+                             m_freezeWeights.assign(n, 1.0f);
+                             indicesOnLowerLevel.assign(n, -1);
+                         },
+                         [&] {
+                             m_subdTags.assign(n, kNone);
+                             m_vertexStamps.assign(n, 0);
+                         },
+                         [&] { m_pointsB = m_pointsA; }, [&] { m_normals.assign(3 * n, 0.0f); });
 
     setVisibility(std::vector<bool>(n, true));
 
-    m_vertexStamps.assign(n, 0);
     m_triangleStamps.assign(m_triangles.size() / 3, 0);
     computeNormals();
     springs.wait();
@@ -176,56 +251,73 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
         return 0;
     }
     m_visibility = visibility;
-    m_triangles.clear();
-    m_triangles.reserve(3 * m_faceConnects.size());
 
+    // Per polygon its triangle count (zero when hidden), counted in blocks; the offsets and the
+    // messages follow in polygon order on the calling thread, and the triangles are placed in
+    // blocks at their offsets.
+    const size_t numFaces = m_faces.size();
+    std::vector<unsigned int> triangleStart(numFaces + 1, 0);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, numFaces, 16384), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t f = r.begin(); f < r.end(); ++f)
+        {
+            const ListTable::List face = m_faces[f];
+            bool visible = true;
+            for (const unsigned int v : face)
+            {
+                if (!m_visibility[v])
+                {
+                    visible = false;
+                    break;
+                }
+            }
+            // A visible polygon of fewer than 3 corners is reported below; ~0u marks it.
+            triangleStart[f + 1] = !visible ? 0u : face.size() > 2 ? static_cast<unsigned int>(face.size() - 2) : ~0u;
+        }
+    });
     unsigned int triangulated = 0;
-    for (const ListTable::List face : m_faces)
+    for (size_t f = 0; f < numFaces; ++f)
     {
-        bool visible = true;
-        for (const unsigned int v : face)
-        {
-            if (!m_visibility[v])
-            {
-                visible = false;
-                break;
-            }
-        }
-        if (!visible) continue;
-        if (face.size() > 2)
-        {
-            for (size_t i = 2; i < face.size(); ++i)
-            {
-                m_triangles.push_back(face[0]);
-                m_triangles.push_back(face[i - 1]);
-                m_triangles.push_back(face[i]);
-            }
-            ++triangulated;
-        }
-        else
+        unsigned int count = triangleStart[f + 1];
+        if (count == ~0u)
         {
             MGlobal::displayError("Mesh: face with less than 3 vertices");
+            count = 0;
         }
+        else if (count > 0)
+        {
+            ++triangulated;
+        }
+        triangleStart[f + 1] = triangleStart[f] + count;
     }
+    m_triangles.resize(3 * static_cast<size_t>(triangleStart[numFaces]));
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, numFaces, 16384), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t f = r.begin(); f < r.end(); ++f)
+        {
+            const ListTable::List face = m_faces[f];
+            unsigned int* out = m_triangles.data() + 3 * static_cast<size_t>(triangleStart[f]);
+            const unsigned int count = triangleStart[f + 1] - triangleStart[f];
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                out[3 * i] = face[0];
+                out[3 * i + 1] = face[i + 1];
+                out[3 * i + 2] = face[i + 2];
+            }
+        }
+    });
 
     // The per-vertex lists from a count per vertex, each triangle placed in triangle order; they
     // and the wireframe read the same tables and write apart.
-    const unsigned int numTriangles = static_cast<unsigned int>(m_triangles.size() / 3);
     tbb::parallel_invoke(
         [&] {
-            std::vector<unsigned int>& start = m_vertexTriangles.starts();
             std::vector<unsigned int>& values = m_vertexTriangles.values();
-            start.assign(n + 1, 0);
-            for (const unsigned int v : m_triangles) ++start[v + 1];
-            for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
-            values.resize(m_triangles.size());
-            std::vector<unsigned int> cursor(start.begin(), start.end() - 1);
-            for (unsigned int t = 0; t < numTriangles; ++t)
-            {
-                values[cursor[m_triangles[3 * t]]++] = t;
-                values[cursor[m_triangles[3 * t + 1]]++] = t;
-                values[cursor[m_triangles[3 * t + 2]]++] = t;
-            }
+            m_vertexTriangles.starts().resize(n + 1);
+            groupByKey(
+                n, m_triangles.data(), m_triangles.size(), m_vertexTriangles.starts().data(),
+                [&values](size_t count) {
+                    values.resize(count);
+                    return values.data();
+                },
+                [](unsigned int corner) { return corner / 3; });
         },
         [&] { buildWireframe(m_visibility); });
     return triangulated;
@@ -234,63 +326,98 @@ unsigned int Mesh::setVisibility(const std::vector<bool>& visibility)
 void Mesh::buildWireframe(const std::vector<bool>& mask)
 {
     m_wireframeIndices.clear();
-    // Each edge is filed under its smaller end: the visible polygon edges are listed in walk
-    // order, counted and grouped per smaller end, and the first listing of a pair within its
-    // group marks its first occurrence. Nothing probes, so the cost does not depend on how the
-    // vertices are numbered.
+    // Each edge is filed under its smaller end: the visible polygon sides, named by their start
+    // corner, are grouped per smaller end in walk order, and the first listing of a pair within
+    // its group is kept; the kept sides are listed in walk order. Nothing probes, so the cost
+    // does not depend on how the vertices are numbered.
     const size_t n = mask.size();
     auto visible = [&mask](unsigned int v) { return v < mask.size() && mask[v]; };
-    std::vector<std::uint64_t> occurrences;  // smaller << 32 | larger, in walk order
-    occurrences.reserve(m_faceConnects.size());
-    size_t offset = 0;
+    std::vector<unsigned int> faceStart(1, 0);
+    faceStart.reserve(m_faceCounts.size() + 1);
     for (const unsigned int k : m_faceCounts)
     {
-        if (offset + k > m_faceConnects.size()) break;
-        for (unsigned int i = 0; i < k; ++i)
-        {
-            unsigned int a = m_faceConnects[offset + i];
-            unsigned int b = m_faceConnects[offset + (i + 1 == k ? 0 : i + 1)];
-            if (!visible(a) || !visible(b)) continue;
-            if (b < a) std::swap(a, b);
-            occurrences.push_back((static_cast<std::uint64_t>(a) << 32) | b);
-        }
-        offset += k;
+        if (faceStart.back() + static_cast<size_t>(k) > m_faceConnects.size()) break;
+        faceStart.push_back(faceStart.back() + k);
     }
+    const size_t numFaces = faceStart.size() - 1;
+    const size_t numCorners = faceStart.back();
+    // Per corner, the smaller and larger end of the side it starts (n when the side is hidden).
+    const unsigned int kHidden = static_cast<unsigned int>(std::min<size_t>(n, ~0u));
+    const std::unique_ptr<unsigned int[]> smaller = workArray<unsigned int>(numCorners);
+    const std::unique_ptr<unsigned int[]> larger = workArray<unsigned int>(numCorners);
+    const size_t kFaceBlock = 16384;
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, numFaces, kFaceBlock), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t f = r.begin(); f < r.end(); ++f)
+            for (unsigned int c = faceStart[f]; c < faceStart[f + 1]; ++c)
+            {
+                const unsigned int a = m_faceConnects[c];
+                const unsigned int b = m_faceConnects[c + 1 == faceStart[f + 1] ? faceStart[f] : c + 1];
+                const bool shown = visible(a) && visible(b);
+                smaller[c] = shown ? std::min(a, b) : kHidden;
+                larger[c] = std::max(a, b);
+            }
+    });
+    const std::unique_ptr<unsigned int[]> start = workArray<unsigned int>(n + 1);
+    std::unique_ptr<unsigned int[]> sides;
+    groupByKey(
+        n, smaller.get(), numCorners, start.get(),
+        [&sides](size_t count) {
+            sides = workArray<unsigned int>(count);
+            return sides.get();
+        },
+        [](unsigned int corner) { return corner; });
 
-    std::vector<unsigned int> start(n + 1, 0);
-    for (const std::uint64_t e : occurrences) ++start[(e >> 32) + 1];
-    for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
-    // Per smaller end, its larger ends with their places in the walk, in walk order.
-    std::vector<std::pair<unsigned int, unsigned int>> grouped(occurrences.size());
-    {
-        std::vector<unsigned int> cursor(start.begin(), start.end() - 1);
-        for (size_t k = 0; k < occurrences.size(); ++k)
+    // A pair met again later in its group is struck; groups are short, so a group is searched
+    // for an earlier listing, except a long one, which is sorted.
+    const std::unique_ptr<char[]> kept = workArray<char>(numCorners);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, numCorners, 1 << 16), [&](const tbb::blocked_range<size_t>& r) {
+        std::fill(kept.get() + r.begin(), kept.get() + r.end(), char(0));
+    });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 16384), [&](const tbb::blocked_range<size_t>& r) {
+        std::vector<std::pair<unsigned int, unsigned int>> longGroup;
+        for (size_t a = r.begin(); a < r.end(); ++a)
         {
-            const std::uint64_t e = occurrences[k];
-            grouped[cursor[e >> 32]++] = {static_cast<unsigned int>(e), static_cast<unsigned int>(k)};
+            const unsigned int* g = sides.get() + start[a];
+            const size_t size = start[a + 1] - start[a];
+            if (size <= 32)
+            {
+                for (size_t i = 0; i < size; ++i)
+                {
+                    bool again = false;
+                    for (size_t j = 0; j < i && !again; ++j) again = larger[g[j]] == larger[g[i]];
+                    if (!again) kept[g[i]] = 1;
+                }
+                continue;
+            }
+            longGroup.clear();
+            for (size_t i = 0; i < size; ++i) longGroup.emplace_back(larger[g[i]], g[i]);
+            std::sort(longGroup.begin(), longGroup.end());
+            for (size_t i = 0; i < size; ++i)
+                if (i == 0 || longGroup[i].first != longGroup[i - 1].first) kept[longGroup[i].second] = 1;
         }
-    }
-    const unsigned int kUnseen = ~0u;
-    std::vector<unsigned int> seenUnder(n, kUnseen);
-    std::vector<char> first(occurrences.size(), 0);
-    size_t edges = 0;
-    for (size_t a = 0; a < n; ++a)
-        for (unsigned int g = start[a]; g < start[a + 1]; ++g)
-        {
-            const unsigned int b = grouped[g].first;
-            if (seenUnder[b] == a) continue;
-            seenUnder[b] = static_cast<unsigned int>(a);
-            first[grouped[g].second] = 1;
-            ++edges;
-        }
+    });
 
-    m_wireframeIndices.reserve(2 * edges);
-    for (size_t k = 0; k < occurrences.size(); ++k)
-    {
-        if (!first[k]) continue;
-        m_wireframeIndices.push_back(static_cast<unsigned int>(occurrences[k] >> 32));
-        m_wireframeIndices.push_back(static_cast<unsigned int>(occurrences[k]));
-    }
+    // The kept sides per block of polygons, then listed at each block's offset.
+    const size_t blocks = (numFaces + kFaceBlock - 1) / kFaceBlock;
+    std::vector<size_t> blockStart(blocks + 1, 0);
+    tbb::parallel_for(size_t(0), blocks, [&](size_t k) {
+        const size_t from = faceStart[k * kFaceBlock], to = faceStart[std::min(numFaces, (k + 1) * kFaceBlock)];
+        size_t count = 0;
+        for (size_t c = from; c < to; ++c) count += static_cast<size_t>(kept[c]);
+        blockStart[k + 1] = count;
+    });
+    for (size_t k = 0; k < blocks; ++k) blockStart[k + 1] += blockStart[k];
+    m_wireframeIndices.resize(2 * blockStart[blocks]);
+    tbb::parallel_for(size_t(0), blocks, [&](size_t k) {
+        const size_t from = faceStart[k * kFaceBlock], to = faceStart[std::min(numFaces, (k + 1) * kFaceBlock)];
+        unsigned int* out = m_wireframeIndices.data() + 2 * blockStart[k];
+        for (size_t c = from; c < to; ++c)
+        {
+            if (!kept[c]) continue;
+            *out++ = smaller[c];
+            *out++ = larger[c];
+        }
+    });
 }
 
 MStatus Mesh::computeNormals()
@@ -406,56 +533,138 @@ bool Mesh::buildSprings()
 {
     if (m_pointsA.size() < 3 || m_faces.empty()) return false;
     const size_t n = m_pointsA.size() / 3;
+    const size_t numFaces = m_faces.size();
+    const size_t numRings = std::min(n, m_vertexNeighbors.size());
+    const unsigned int kNone = static_cast<unsigned int>(std::min<size_t>(n, ~0u));
 
-    // Every partner in list order: quad diagonals, edge neighbours, bend partners.
-    auto partners = [this, n](auto&& add) {
-        for (const ListTable::List f : m_faces)
-        {
-            if (f.size() != 4) continue;
-            add(f[0], f[2]);
-            add(f[2], f[0]);
-            add(f[1], f[3]);
-            add(f[3], f[1]);
-        }
-        for (size_t i = 0; i < n && i < m_vertexNeighbors.size(); ++i)
-            for (const unsigned int w : m_vertexNeighbors[i]) add(static_cast<unsigned int>(i), w);
-
-        auto boundaryLike = [this](unsigned int v) {
-            return m_vertexNeighbors[v].size() != m_vertexFaces[v].size();
-        };
-        for (size_t j = 0; j < n && j < m_vertexNeighbors.size(); ++j)
-        {
-            const auto& ring = m_vertexNeighbors[j];
-            if (ring.size() == 4)
-            {
-                add(ring[0], ring[2]);
-                add(ring[2], ring[0]);
-                add(ring[1], ring[3]);
-                add(ring[3], ring[1]);
-            }
-            else if (ring.size() == 3)
-            {
-                const bool ba = boundaryLike(ring[0]);
-                const bool bb = boundaryLike(ring[1]);
-                const bool bc = boundaryLike(ring[2]);
-                if (int(ba) + int(bb) + int(bc) != 2) continue;
-                unsigned int x = ring[0], y = ring[1];
-                if (!ba) x = ring[2];
-                else if (!bb) y = ring[2];
-                add(x, y);
-                add(y, x);
-            }
-        }
+    // A vertex's partners in list order: its quad diagonals in polygon order, its edge
+    // neighbours, then the bend partners filed under it in vertex order. The diagonals and bend
+    // partners are up to four (vertex, partner) pairs per polygon and per vertex, grouped by
+    // vertex; the three parts are then joined per vertex.
+    auto boundaryLike = [this](unsigned int v) {
+        return m_vertexNeighbors[v].size() != m_vertexFaces[v].size();
     };
-    // Counted first, then placed in list order.
+    // Only the keys are kept: a partner is read again from its polygon or ring when it is placed,
+    // which saves the fresh memory of a second table.
+    const std::unique_ptr<unsigned int[]> diagKeys = workArray<unsigned int>(4 * numFaces);
+    const std::unique_ptr<unsigned int[]> bendKeys = workArray<unsigned int>(4 * numRings);
+    auto diagPartner = [this](unsigned int i) {
+        static constexpr unsigned char kOpposite[4] = {2, 0, 3, 1};
+        return m_faces[i / 4][kOpposite[i % 4]];
+    };
+    // Bend pairs of a ring of four are its opposite neighbours; of a ring of three, the two
+    // boundary-like neighbours (x, y), listed x then y.
+    auto bendPair = [&boundaryLike](const ListTable::List ring, unsigned int& x, unsigned int& y) {
+        const bool ba = boundaryLike(ring[0]);
+        const bool bb = boundaryLike(ring[1]);
+        const bool bc = boundaryLike(ring[2]);
+        if (int(ba) + int(bb) + int(bc) != 2) return false;
+        x = ring[0], y = ring[1];
+        if (!ba) x = ring[2];
+        else if (!bb) y = ring[2];
+        return true;
+    };
+    auto bendPartner = [&](unsigned int i) {
+        const ListTable::List ring = m_vertexNeighbors[i / 4];
+        if (ring.size() == 4)
+        {
+            static constexpr unsigned char kOpposite[4] = {2, 0, 3, 1};
+            return ring[kOpposite[i % 4]];
+        }
+        unsigned int x = 0, y = 0;
+        bendPair(ring, x, y);
+        return i % 4 == 0 ? y : x;
+    };
+    tbb::parallel_invoke(
+        [&] {
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, numFaces, 16384), [&](const tbb::blocked_range<size_t>& r) {
+                for (size_t f = r.begin(); f < r.end(); ++f)
+                {
+                    unsigned int* key = diagKeys.get() + 4 * f;
+                    const ListTable::List q = m_faces[f];
+                    if (q.size() != 4)
+                    {
+                        std::fill(key, key + 4, kNone);
+                        continue;
+                    }
+                    key[0] = q[0];
+                    key[1] = q[2];
+                    key[2] = q[1];
+                    key[3] = q[3];
+                }
+            });
+        },
+        [&] {
+            tbb::parallel_for(tbb::blocked_range<size_t>(0, numRings, 16384), [&](const tbb::blocked_range<size_t>& r) {
+                for (size_t j = r.begin(); j < r.end(); ++j)
+                {
+                    unsigned int* key = bendKeys.get() + 4 * j;
+                    std::fill(key, key + 4, kNone);
+                    const ListTable::List ring = m_vertexNeighbors[j];
+                    unsigned int x = 0, y = 0;
+                    if (ring.size() == 4)
+                    {
+                        key[0] = ring[0];
+                        key[1] = ring[2];
+                        key[2] = ring[1];
+                        key[3] = ring[3];
+                    }
+                    else if (ring.size() == 3 && bendPair(ring, x, y))
+                    {
+                        key[0] = x;
+                        key[1] = y;
+                    }
+                }
+            });
+        });
+
+    const std::unique_ptr<unsigned int[]> diagStart = workArray<unsigned int>(n + 1);
+    const std::unique_ptr<unsigned int[]> bendStart = workArray<unsigned int>(n + 1);
+    std::unique_ptr<unsigned int[]> diag, bend;
+    tbb::parallel_invoke(
+        [&] {
+            groupByKey(
+                n, diagKeys.get(), 4 * numFaces, diagStart.get(),
+                [&diag](size_t count) {
+                    diag = workArray<unsigned int>(count);
+                    return diag.get();
+                },
+                diagPartner);
+        },
+        [&] {
+            groupByKey(
+                n, bendKeys.get(), 4 * numRings, bendStart.get(),
+                [&bend](size_t count) {
+                    bend = workArray<unsigned int>(count);
+                    return bend.get();
+                },
+                bendPartner);
+        });
+
     std::vector<unsigned int>& start = m_springs.starts();
     std::vector<unsigned int>& values = m_springs.values();
-    start.assign(n + 1, 0);
-    partners([&start](unsigned int v, unsigned int) { ++start[v + 1]; });
-    for (size_t v = 0; v < n; ++v) start[v + 1] += start[v];
+    start.resize(n + 1);
+    start[0] = 0;
+    for (size_t v = 0; v < n; ++v)
+    {
+        const size_t ring = v < numRings ? m_vertexNeighbors[v].size() : 0;
+        start[v + 1] = start[v] + (diagStart[v + 1] - diagStart[v]) + static_cast<unsigned int>(ring) +
+                       (bendStart[v + 1] - bendStart[v]);
+    }
     values.resize(start[n]);
-    std::vector<unsigned int> cursor(start.begin(), start.end() - 1);
-    partners([&](unsigned int v, unsigned int w) { values[cursor[v]++] = w; });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 16384), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t v = r.begin(); v < r.end(); ++v)
+        {
+            unsigned int* out = values.data() + start[v];
+            out = std::copy(diag.get() + diagStart[v], diag.get() + diagStart[v + 1], out);
+            if (v < numRings)
+            {
+                const ListTable::List ring = m_vertexNeighbors[v];
+                out = std::copy(ring.begin(), ring.end(), out);
+            }
+            std::copy(bend.get() + bendStart[v], bend.get() + bendStart[v + 1], out);
+        }
+    });
     return true;
 }
 

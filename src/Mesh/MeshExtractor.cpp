@@ -6,6 +6,8 @@
 #include <maya/MItMeshVertex.h>
 #include <maya/MTypes.h>
 
+#include <tbb/task_group.h>
+
 #include "Utils/Status.h"
 #include "Utils/Utils.h"
 
@@ -34,6 +36,11 @@ void appendList(ListTable& lists, const MIntArray& values)
 }
 
 template <class Lists>
+MStatus walkPolygonsAndVertices(MObject& mesh, const MFnMesh& fnMesh, unsigned int numVertices,
+                                std::vector<unsigned int>& faceConnects, std::vector<unsigned int>& faceCounts,
+                                Lists& vertexNeighbors, Lists& vertexFaces);
+
+template <class Lists>
 MStatus extractInto(MObject& mesh, std::vector<float>& points, std::vector<unsigned int>& faceConnects,
                     std::vector<unsigned int>& faceCounts, std::vector<unsigned int>& triangles, Lists& vertexNeighbors,
                     Lists& vertexFaces)
@@ -45,19 +52,38 @@ MStatus extractInto(MObject& mesh, std::vector<float>& points, std::vector<unsig
     // Only the function set and the per-vertex queries can fail the extraction.
     MIntArray triangleCounts, triangleVertices;
     fnMesh.getTriangles(triangleCounts, triangleVertices);
-    triangles.resize(triangleVertices.length());
-    for (unsigned int i = 0; i < triangleVertices.length(); ++i) triangles[i] = static_cast<unsigned int>(triangleVertices[i]);
-
     MFloatPointArray mayaPoints;
     fnMesh.getPoints(mayaPoints, MSpace::kObject);
-    points.reserve(points.size() + 3 * static_cast<size_t>(mayaPoints.length()));
-    for (unsigned int i = 0; i < mayaPoints.length(); ++i)
-    {
-        points.push_back(mayaPoints[i].x);
-        points.push_back(mayaPoints[i].y);
-        points.push_back(mayaPoints[i].z);
-    }
+    // The Maya calls stay on this thread; converting what they returned into the caller's
+    // arrays is the plug-in's own work and goes beside the polygon and vertex walks below.
+    tbb::task_group conversions;
+    conversions.run([&] {
+        triangles.resize(triangleVertices.length());
+        for (unsigned int i = 0; i < triangleVertices.length(); ++i)
+            triangles[i] = static_cast<unsigned int>(triangleVertices[i]);
+    });
+    conversions.run([&] {
+        const size_t at = points.size();
+        points.resize(at + 3 * static_cast<size_t>(mayaPoints.length()));
+        for (unsigned int i = 0; i < mayaPoints.length(); ++i)
+        {
+            points[at + 3 * i] = mayaPoints[i].x;
+            points[at + 3 * i + 1] = mayaPoints[i].y;
+            points[at + 3 * i + 2] = mayaPoints[i].z;
+        }
+    });
+    const MStatus walked = walkPolygonsAndVertices(mesh, fnMesh, mayaPoints.length(), faceConnects, faceCounts,
+                                                   vertexNeighbors, vertexFaces);
+    conversions.wait();
+    return walked;
+}
 
+template <class Lists>
+MStatus walkPolygonsAndVertices(MObject& mesh, const MFnMesh& fnMesh, unsigned int numVertices,
+                                std::vector<unsigned int>& faceConnects, std::vector<unsigned int>& faceCounts,
+                                Lists& vertexNeighbors, Lists& vertexFaces)
+{
+    MStatus status;
     const int numPolygons = fnMesh.numPolygons();
     if (numPolygons > 0)
     {
@@ -81,8 +107,8 @@ MStatus extractInto(MObject& mesh, std::vector<float>& points, std::vector<unsig
     // A vertex lists about as many neighbours as polygons (a border vertex one more): the corner
     // count sizes both flat tables.
     const size_t corners = faceConnects.size();
-    reserveLists(vertexNeighbors, mayaPoints.length(), corners + corners / 8);
-    reserveLists(vertexFaces, mayaPoints.length(), corners);
+    reserveLists(vertexNeighbors, numVertices, corners + corners / 8);
+    reserveLists(vertexFaces, numVertices, corners);
     MIntArray neighbors, faces;
     for (; !itVertex.isDone(); itVertex.next())
     {

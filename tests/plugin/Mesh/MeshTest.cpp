@@ -409,3 +409,71 @@ TEST_F(MeshTest, BoundingBoxInParallelMatchesOneThread)
         }
     }
 }
+
+// The level's tables are built in parallel blocks (polygons, per-vertex arrays, normals): the
+// same tables, bit for bit, as a build on one thread, with all vertices shown and with some
+// hidden.
+TEST_F(MeshTest, LevelBuiltInParallelMatchesOneThread)
+{
+    polyfix::PolyMesh m = polyfix::grid(220, 160);
+    for (size_t i = 0; i < m.points.size(); ++i) m.points[i] += 0.01f * float((i * 7919) % 101);
+    polyfix::addFace(m, {3, 4});  // a two-corner polygon: reported, kept in the wireframe
+    Lists rings, faces;
+    polyfix::buildRings(m, rings, faces);
+    std::vector<bool> visible(m.numVertices());
+    for (size_t v = 0; v < visible.size(); ++v) visible[v] = (v * 31) % 7 != 0;
+    auto build = [&](int threads) {
+        tbb::task_arena arena(threads);
+        std::unique_ptr<Mesh> mesh;
+        arena.execute([&] {
+            mesh = std::make_unique<Mesh>(m.points, m.connects, m.counts, rings, faces);
+        });
+        return mesh;
+    };
+    auto one = build(1), many = build(8);
+    auto expectSame = [](const Mesh& a, const Mesh& b, const char* what) {
+        EXPECT_EQ(a.m_pointsB, b.m_pointsB) << what;
+        EXPECT_EQ(a.m_vertexColors, b.m_vertexColors) << what;
+        EXPECT_EQ(a.m_freezeWeights, b.m_freezeWeights) << what;
+        EXPECT_EQ(a.m_normals, b.m_normals) << what;
+        EXPECT_EQ(a.m_triangles, b.m_triangles) << what;
+        EXPECT_EQ(a.m_wireframeIndices, b.m_wireframeIndices) << what;
+        EXPECT_EQ(a.m_vertexTriangles, b.m_vertexTriangles) << what;
+        EXPECT_EQ(a.m_springs, b.m_springs) << what;
+        EXPECT_EQ(a.m_subdTags, b.m_subdTags) << what;
+        EXPECT_EQ(a.indicesOnLowerLevel, b.indicesOnLowerLevel) << what;
+        EXPECT_EQ(a.m_vertexStamps, b.m_vertexStamps) << what;
+        EXPECT_EQ(a.m_triangleStamps, b.m_triangleStamps) << what;
+    };
+    // The wireframe is every shown polygon side once, at its first listing in walk order.
+    auto walkOrderEdges = [&m](const std::vector<bool>& shown) {
+        std::set<std::pair<unsigned, unsigned>> seen;
+        U edges;
+        size_t offset = 0;
+        for (const unsigned k : m.counts)
+        {
+            for (unsigned i = 0; i < k; ++i)
+            {
+                const unsigned a = m.connects[offset + i], b = m.connects[offset + (i + 1) % k];
+                if (!shown[a] || !shown[b] || !seen.insert({std::min(a, b), std::max(a, b)}).second) continue;
+                edges.insert(edges.end(), {std::min(a, b), std::max(a, b)});
+            }
+            offset += k;
+        }
+        return edges;
+    };
+    ASSERT_EQ(one->m_triangles.size(), 6u * 220u * 160u);
+    EXPECT_EQ(many->m_wireframeIndices, walkOrderEdges(std::vector<bool>(m.numVertices(), true)));
+    expectSame(*one, *many, "all shown");
+    for (const int threads : {1, 8})
+    {
+        tbb::task_arena arena(threads);
+        arena.execute([&] {
+            Mesh& mesh = threads == 1 ? *one : *many;
+            mesh.setVisibility(visible);
+            mesh.computeNormals();
+        });
+    }
+    EXPECT_EQ(many->m_wireframeIndices, walkOrderEdges(visible));
+    expectSame(*one, *many, "some hidden");
+}
