@@ -36,6 +36,21 @@ MStatus getPointsFromPlug(const MPlug& plug, std::vector<float>& points)
     return MS::kSuccess;
 }
 
+namespace {
+// Sets the plug to a float-array value holding points.
+MStatus setPointsOnPlug(MPlug& plug, const std::vector<float>& points)
+{
+    MStatus status;
+    MFloatArray array(static_cast<unsigned int>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i) array[static_cast<unsigned int>(i)] = points[i];
+    MFnFloatArrayData dataFn;
+    MObject data = dataFn.create(array, &status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
+    TV_CHECK_MSTATUS_AND_RETURN_IT(plug.setValue(data));
+    return MS::kSuccess;
+}
+} // namespace
+
 MStatus getTweaksFromPlug(const MPlug& plug, std::vector<TweakValue>& tweaks)
 {
     MStatus status;
@@ -266,7 +281,6 @@ void TvMeshInfo::setColorDirt()
 
 MStatus TvMeshInfo::applyEraseMask(const std::vector<float>& mask)
 {
-    MStatus status;
     std::vector<float> base, offset;
     TV_CHECK_MSTATUS_AND_RETURN_IT(getPointsFromPlug(m_basePlug, base));
     TV_CHECK_MSTATUS_AND_RETURN_IT(getPointsFromPlug(m_offsetPlug, offset));
@@ -287,12 +301,7 @@ MStatus TvMeshInfo::applyEraseMask(const std::vector<float>& mask)
         }
     }
 
-    MFloatArray array(static_cast<unsigned int>(offset.size()));
-    for (size_t i = 0; i < offset.size(); ++i) array[static_cast<unsigned int>(i)] = offset[i];
-    MFnFloatArrayData dataFn;
-    MObject data = dataFn.create(array, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(m_offsetPlug.setValue(data));
+    TV_CHECK_MSTATUS_AND_RETURN_IT(setPointsOnPlug(m_offsetPlug, offset));
 
     std::vector<TweakValue> tweaks, scaled;
     TV_CHECK_MSTATUS_AND_RETURN_IT(getTweaksFromPlug(m_tweakPlug, tweaks));
@@ -316,13 +325,7 @@ MStatus TvMeshInfo::restoreOffsetPoints()
     std::vector<float> current;
     TV_CHECK_MSTATUS_AND_RETURN_IT(getPointsFromPlug(m_offsetPlug, current));
     if (current.size() != m_cachedPoints.size()) return MS::kFailure;
-    MStatus status;
-    MFloatArray array(static_cast<unsigned int>(m_cachedPoints.size()));
-    for (size_t i = 0; i < m_cachedPoints.size(); ++i) array[static_cast<unsigned int>(i)] = m_cachedPoints[i];
-    MFnFloatArrayData dataFn;
-    MObject data = dataFn.create(array, &status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(status);
-    TV_CHECK_MSTATUS_AND_RETURN_IT(m_offsetPlug.setValue(data));
+    TV_CHECK_MSTATUS_AND_RETURN_IT(setPointsOnPlug(m_offsetPlug, m_cachedPoints));
     if (!m_tweakPlug.isNull()) TV_CHECK_MSTATUS_AND_RETURN_IT(setTweaksOnPlug(m_tweakPlug, m_cachedTweaks));
     return MS::kSuccess;
 }

@@ -31,7 +31,6 @@ protected:
         }
         ASSERT_TRUE(release(short(to.x), short(to.y)));
     }
-    size_t journalled() const { return hosttest::journal("toolCommand tovrikCtxToolCmd").size(); }
 };
 
 TEST_F(EditMidStrokeTest, StrokeKeepsTheBrushAndLevelOfItsPress)

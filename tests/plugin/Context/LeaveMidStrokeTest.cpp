@@ -34,7 +34,6 @@ protected:
         tovrik::VectorBrush::m_mapResolution = 0;
         SculptRig::TearDown();
     }
-    size_t journalled() const { return hosttest::journal("toolCommand tovrikCtxToolCmd").size(); }
     void expectLayerAsBefore()
     {
         EXPECT_EQ(offsets(), m_base);

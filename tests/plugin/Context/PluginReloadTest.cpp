@@ -17,9 +17,7 @@ class PluginReloadTest : public SculptRig
 protected:
     void TearDown() override
     {
-        tovrik::Brush::sReferencePointsArray.clear();
-        tovrik::VectorBrush::m_vectorMap.clear();
-        tovrik::VectorBrush::m_mapResolution = 0;
+        clearBrushData();
         SculptRig::TearDown();
     }
 

@@ -26,12 +26,9 @@ protected:
     }
     void TearDown() override
     {
-        tovrik::Brush::sReferencePointsArray.clear();
-        tovrik::VectorBrush::m_vectorMap.clear();
-        tovrik::VectorBrush::m_mapResolution = 0;
+        clearBrushData();
         SculptRig::TearDown();
     }
-    size_t journalled() const { return hosttest::journal("toolCommand tovrikCtxToolCmd").size(); }
 
     // Tweaks for the erase brush to scale, the plane as the reference of the clone and wrinkle
     // brushes and a small map for the vector brush; the layer as it stands is the session's start.

@@ -278,6 +278,8 @@ protected:
     }
     // Evaluates the scene as a frame would (the sculpt shape pulls its input).
     void evaluate() { mel("refresh"); }
+    // The sculpt strokes journalled so far.
+    size_t journalled() const { return hosttest::journal("toolCommand tovrikCtxToolCmd").size(); }
 
     std::unique_ptr<SettingsGuard> m_settings;
     std::string m_deformerName;

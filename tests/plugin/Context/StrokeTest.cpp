@@ -21,7 +21,6 @@ protected:
         ASSERT_TRUE(edit("-b clay"));
         hosttest::clearRecords();
     }
-    size_t journalled() const { return hosttest::journal("toolCommand tovrikCtxToolCmd").size(); }
 };
 
 // The mirrored brush of a mesh comes right after its unmirrored one and flips the mesh's local
