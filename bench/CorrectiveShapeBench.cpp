@@ -412,6 +412,18 @@ void smoothFlat(const FlatPlane& plane, std::vector<float>& a, std::vector<float
     }
 }
 
+// The rotation taking triangle t's frame on the smoothed offset to its frame on the smoothed
+// current points; a degenerate frame counts as the identity.
+Eigen::Matrix3f triangleRotation(const FlatPlane& plane, const std::vector<float>& so, const std::vector<float>& sc,
+                                 size_t t)
+{
+    const int* tri = plane.triangles.data() + 3 * t;
+    Eigen::Matrix3f f0, f1;
+    if (!frameAt(so.data(), tri[0], tri[1], tri[2], f0)) f0.setIdentity();
+    if (!frameAt(sc.data(), tri[0], tri[1], tri[2], f1)) f1.setIdentity();
+    return f1 * f0.transpose();
+}
+
 // Delta Mush with 3 iterations over the whole plane: the corrected points and the sculpted
 // shape smoothed, the sculpt's detail carried from the one's triangle frames to the other's.
 void BM_Floor_Smooth3SingleThread(benchmark::State& state)
@@ -428,14 +440,7 @@ void BM_Floor_Smooth3SingleThread(benchmark::State& state)
         so = plane.offset;
         smoothFlat(plane, so, tmp, 3);
         smoothFlat(plane, sc, tmp, 3);
-        for (size_t t = 0; t < nt; ++t)
-        {
-            const int* tri = plane.triangles.data() + 3 * t;
-            Eigen::Matrix3f f0, f1;
-            if (!frameAt(so.data(), tri[0], tri[1], tri[2], f0)) f0.setIdentity();
-            if (!frameAt(sc.data(), tri[0], tri[1], tri[2], f1)) f1.setIdentity();
-            rot[t] = f1 * f0.transpose();
-        }
+        for (size_t t = 0; t < nt; ++t) rot[t] = triangleRotation(plane, so, sc, t);
         std::fill(out.begin(), out.end(), 0.0f);
         std::fill(count.begin(), count.end(), 0);
         for (size_t t = 0; t < nt; ++t)
@@ -492,14 +497,7 @@ void BM_Floor_Smooth3EightThreads(benchmark::State& state)
             smoothFlatParallel(plane, so, tmp, 3);
             smoothFlatParallel(plane, sc, tmp, 3);
             tbb::parallel_for(tbb::blocked_range<size_t>(0, nt, 8192), [&](const tbb::blocked_range<size_t>& r) {
-                for (size_t t = r.begin(); t < r.end(); ++t)
-                {
-                    const int* tri = plane.triangles.data() + 3 * t;
-                    Eigen::Matrix3f f0, f1;
-                    if (!frameAt(so.data(), tri[0], tri[1], tri[2], f0)) f0.setIdentity();
-                    if (!frameAt(sc.data(), tri[0], tri[1], tri[2], f1)) f1.setIdentity();
-                    rot[t] = f1 * f0.transpose();
-                }
+                for (size_t t = r.begin(); t < r.end(); ++t) rot[t] = triangleRotation(plane, so, sc, t);
             });
             tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 8192), [&](const tbb::blocked_range<size_t>& r) {
                 for (size_t i = r.begin(); i < r.end(); ++i)

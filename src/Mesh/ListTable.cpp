@@ -25,21 +25,20 @@ std::vector<std::vector<unsigned int>> ListTable::toVectors() const
     return lists;
 }
 
-bool operator==(const ListTable& a, const ListTable& b)
+namespace {
+template <class Lists>
+bool sameLists(const ListTable& a, const Lists& b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i].size() != b[i].size() || !std::equal(a[i].begin(), a[i].end(), b[i].begin())) return false;
     return true;
 }
+} // namespace
 
-bool operator==(const ListTable& a, const std::vector<std::vector<unsigned int>>& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].size() != b[i].size() || !std::equal(a[i].begin(), a[i].end(), b[i].begin())) return false;
-    return true;
-}
+bool operator==(const ListTable& a, const ListTable& b) { return sameLists(a, b); }
+
+bool operator==(const ListTable& a, const std::vector<std::vector<unsigned int>>& b) { return sameLists(a, b); }
 
 std::ostream& operator<<(std::ostream& os, const ListTable& table)
 {

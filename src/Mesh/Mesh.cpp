@@ -620,25 +620,18 @@ bool Mesh::buildSprings()
     const std::unique_ptr<unsigned int[]> diagStart = workArray<unsigned int>(n + 1);
     const std::unique_ptr<unsigned int[]> bendStart = workArray<unsigned int>(n + 1);
     std::unique_ptr<unsigned int[]> diag, bend;
-    tbb::parallel_invoke(
-        [&] {
-            groupByKey(
-                n, diagKeys.get(), 4 * numFaces, diagStart.get(),
-                [&diag](size_t count) {
-                    diag = workArray<unsigned int>(count);
-                    return diag.get();
-                },
-                diagPartner);
-        },
-        [&] {
-            groupByKey(
-                n, bendKeys.get(), 4 * numRings, bendStart.get(),
-                [&bend](size_t count) {
-                    bend = workArray<unsigned int>(count);
-                    return bend.get();
-                },
-                bendPartner);
-        });
+    auto group = [n](const unsigned int* keys, size_t numItems, unsigned int* start,
+                     std::unique_ptr<unsigned int[]>& items, const auto& partner) {
+        groupByKey(
+            n, keys, numItems, start,
+            [&items](size_t count) {
+                items = workArray<unsigned int>(count);
+                return items.get();
+            },
+            partner);
+    };
+    tbb::parallel_invoke([&] { group(diagKeys.get(), 4 * numFaces, diagStart.get(), diag, diagPartner); },
+                         [&] { group(bendKeys.get(), 4 * numRings, bendStart.get(), bend, bendPartner); });
 
     std::vector<unsigned int>& start = m_springs.starts();
     std::vector<unsigned int>& values = m_springs.values();

@@ -123,6 +123,20 @@ void sizeTable(Eigen::MatrixXf& table, Eigen::Index rows)
     if (table.rows() != rows || table.cols() != 3) table.resize(rows, 3);
 }
 
+// The mean of v turned by each of vertex i's triangles' rotations, added in triangle order;
+// zero for a vertex of no triangle.
+inline Eigen::Vector3f meanRotated(const std::vector<int>& cornerStart, const std::vector<int>& cornerTriangles,
+                                   const std::vector<Eigen::Matrix3f>& rotations, Eigen::Index i,
+                                   const Eigen::Vector3f& v)
+{
+    const int first = cornerStart[static_cast<size_t>(i)];
+    const int last = cornerStart[static_cast<size_t>(i) + 1];
+    Eigen::Vector3f sum = Eigen::Vector3f::Zero();
+    for (int k = first; k < last; ++k) sum += rotations[static_cast<size_t>(cornerTriangles[static_cast<size_t>(k)])] * v;
+    if (last > first) sum /= static_cast<float>(last - first);
+    return sum;
+}
+
 } // namespace
 
 std::shared_ptr<const MeshTables> MeshTables::build(const std::vector<MIntArray>& rings, const MIntArray& triangles,
@@ -717,13 +731,8 @@ void SubMesh::deltaMush(int iterations)
     // Each vertex gathers its triangles' rotated details in triangle order, which is the order
     // in which a walk over the triangles would add them, and lands on its smoothed position.
     forRows(h, [&](Eigen::Index i) {
-        const int first = m_localCornerStart[static_cast<size_t>(i)];
-        const int last = m_localCornerStart[static_cast<size_t>(i) + 1];
-        Eigen::Vector3f sum = Eigen::Vector3f::Zero();
-        const Eigen::Vector3f v = m_detail.row(i).transpose();
-        for (int k = first; k < last; ++k)
-            sum += m_triangleRotations[static_cast<size_t>(m_localCornerTriangles[static_cast<size_t>(k)])] * v;
-        if (last > first) sum /= static_cast<float>(last - first);
+        const Eigen::Vector3f sum = meanRotated(m_localCornerStart, m_localCornerTriangles, m_triangleRotations, i,
+                                                m_detail.row(i).transpose());
         m_current.row(i) = m_smoothedCurrent.row(i) + sum.transpose();
     });
 }
@@ -852,13 +861,9 @@ void SubMesh::rotateVectorsInto(const Eigen::MatrixXf& from, const Eigen::Matrix
     // in which a walk over the triangles would add them.
     sizeTable(result, h);
     forRows(h, [&](Eigen::Index i) {
-        const int first = m_localCornerStart[static_cast<size_t>(i)];
-        const int last = m_localCornerStart[static_cast<size_t>(i) + 1];
-        Eigen::Vector3f sum = Eigen::Vector3f::Zero();
-        const Eigen::Vector3f v = vectors.row(i).transpose();
-        for (int k = first; k < last; ++k) sum += m_triangleRotations[static_cast<size_t>(m_localCornerTriangles[static_cast<size_t>(k)])] * v;
-        if (last > first) sum /= static_cast<float>(last - first);
-        result.row(i) = sum.transpose();
+        result.row(i) = meanRotated(m_localCornerStart, m_localCornerTriangles, m_triangleRotations, i,
+                                    vectors.row(i).transpose())
+                            .transpose();
     });
 }
 
