@@ -386,7 +386,6 @@ unsigned int MPlug::getExistingArrayAttributeIndices(MIntArray& indices, MStatus
     TV_REFUSE_STALE(0u)
     bool good = false;
     const Value* v = arrayValue(*this, good);
-    indices.clear();
     if (v)
         for (const auto& e : v->elements) indices.append(static_cast<int>(e.first));
     ok(st, good, MS::kInvalidParameter);
@@ -637,76 +636,36 @@ MStatus MPlug::setMDataHandle(const MDataHandle& handle)
 
 void MPlug::destructHandle(MDataHandle&) const {}
 
+namespace {
+// The setters' shared path: a stale networked plug is refused in the name of the setter called.
+MStatus setNumber(const MPlug& p, double x, const char* call)
+{
+    return p.hostStale(call) ? MStatus(MS::kFailure) : hostimpl::setPlugNumber(p, x);
+}
+MStatus setText(const MPlug& p, const MString& s, const char* call)
+{
+    return p.hostStale(call) ? MStatus(MS::kFailure) : hostimpl::setPlugString(p, s);
+}
+} // namespace
+
 MStatus MPlug::setValue(const MObject& val)
 {
     TV_REFUSE_STALE_STATUS
     return setMObject(val);
 }
-MStatus MPlug::setValue(const MString& val)
-{
-    TV_REFUSE_STALE_STATUS
-    return setString(val);
-}
-MStatus MPlug::setValue(const char* val)
-{
-    TV_REFUSE_STALE_STATUS
-    return setString(MString(val));
-}
-MStatus MPlug::setValue(double val)
-{
-    TV_REFUSE_STALE_STATUS
-    return hostimpl::setPlugNumber(*this, val);
-}
-MStatus MPlug::setValue(float val)
-{
-    TV_REFUSE_STALE_STATUS
-    return hostimpl::setPlugNumber(*this, val);
-}
-MStatus MPlug::setValue(int val)
-{
-    TV_REFUSE_STALE_STATUS
-    return hostimpl::setPlugNumber(*this, val);
-}
-MStatus MPlug::setValue(short val)
-{
-    TV_REFUSE_STALE_STATUS
-    return hostimpl::setPlugNumber(*this, val);
-}
-MStatus MPlug::setValue(bool val)
-{
-    TV_REFUSE_STALE_STATUS
-    return hostimpl::setPlugNumber(*this, val ? 1.0 : 0.0);
-}
-MStatus MPlug::setBool(bool val)
-{
-    TV_REFUSE_STALE_STATUS
-    return hostimpl::setPlugNumber(*this, val ? 1.0 : 0.0);
-}
-MStatus MPlug::setShort(short val)
-{
-    TV_REFUSE_STALE_STATUS
-    return hostimpl::setPlugNumber(*this, val);
-}
-MStatus MPlug::setInt(int val)
-{
-    TV_REFUSE_STALE_STATUS
-    return hostimpl::setPlugNumber(*this, val);
-}
-MStatus MPlug::setFloat(float val)
-{
-    TV_REFUSE_STALE_STATUS
-    return hostimpl::setPlugNumber(*this, val);
-}
-MStatus MPlug::setDouble(double val)
-{
-    TV_REFUSE_STALE_STATUS
-    return hostimpl::setPlugNumber(*this, val);
-}
-MStatus MPlug::setString(const MString& val)
-{
-    TV_REFUSE_STALE_STATUS
-    return hostimpl::setPlugString(*this, val);
-}
+MStatus MPlug::setValue(const MString& val) { return setText(*this, val, __func__); }
+MStatus MPlug::setValue(const char* val) { return setText(*this, MString(val), __func__); }
+MStatus MPlug::setValue(double val) { return setNumber(*this, val, __func__); }
+MStatus MPlug::setValue(float val) { return setNumber(*this, val, __func__); }
+MStatus MPlug::setValue(int val) { return setNumber(*this, val, __func__); }
+MStatus MPlug::setValue(short val) { return setNumber(*this, val, __func__); }
+MStatus MPlug::setValue(bool val) { return setNumber(*this, val ? 1.0 : 0.0, __func__); }
+MStatus MPlug::setBool(bool val) { return setNumber(*this, val ? 1.0 : 0.0, __func__); }
+MStatus MPlug::setShort(short val) { return setNumber(*this, val, __func__); }
+MStatus MPlug::setInt(int val) { return setNumber(*this, val, __func__); }
+MStatus MPlug::setFloat(float val) { return setNumber(*this, val, __func__); }
+MStatus MPlug::setDouble(double val) { return setNumber(*this, val, __func__); }
+MStatus MPlug::setString(const MString& val) { return setText(*this, val, __func__); }
 MStatus MPlug::setMObject(const MObject& val)
 {
     TV_REFUSE_STALE_STATUS

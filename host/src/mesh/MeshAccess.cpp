@@ -227,7 +227,6 @@ MVector vertexNormal(const MeshGeometry& g, const MeshTopology& t, int v, bool a
         if (angleWeighted)
         {
             // Weight the unit face normal by the polygon's angle at each of its corners on v.
-            const MVector unit = fn;
             const int b = t.faceOffsets[f], n = t.faceOffsets[f + 1] - b;
             double angle = 0;
             for (int k = 0; k < n; ++k)
@@ -244,7 +243,7 @@ MVector vertexNormal(const MeshGeometry& g, const MeshTopology& t, int v, bool a
                     e1(next.x - p.x, next.y - p.y, next.z - p.z);
                 if (e0.length() > 0 && e1.length() > 0) angle += e0.angle(e1);
             }
-            fn = unit * angle;
+            fn = fn * angle;
         }
         sum += fn;
     }

@@ -4,10 +4,6 @@
 #include <cstddef>
 #include <memory>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
-
 #include <maya/MApiNamespace.h>
 #include <maya/MMatrix.h>
 #include <maya/MObject.h>
@@ -17,6 +13,7 @@
 #include <maya/MTypes.h>
 #include <maya/MVector.h>
 
+#include "core/ParallelBlocks.h"
 #include "mesh/MeshData.h"
 #include "mesh/MeshTopology.h"
 
@@ -95,15 +92,11 @@ public:
         commit();
         return MS::kSuccess;
     }
-    // Blocks of points in parallel, isolated from the caller's own tasks (a caller may hold a
-    // lock inside one).
+    // Blocks of points in parallel.
     template <class Body>
     static void forPointBlocks(size_t count, const Body& body)
     {
-        tbb::this_task_arena::isolate([&] {
-            tbb::parallel_for(tbb::blocked_range<size_t>(0, count, 16384),
-                              [&](const tbb::blocked_range<size_t>& r) { body(r.begin(), r.end()); });
-        });
+        forBlocks(count, 16384, body);
     }
     static MFloatPoint toFloat(const MPoint& p)
     {

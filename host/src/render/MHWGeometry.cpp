@@ -3,14 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
-#include <cstring>
-
 #include "core/HostState.h"
+#include "core/ParallelBlocks.h"
 #include "render/RenderState.h"
 
 MAYA_NAMESPACE_OPEN
@@ -156,57 +153,41 @@ namespace render {
 
 namespace {
 constexpr size_t kCopyBlock = size_t(1) << 20;
+
+// Calls body(offset, length) for blocks of `bytes` in parallel; false when `bytes` is small
+// enough for one call on this thread, which is left to the caller.
+template <class Body>
+bool forByteBlocks(size_t bytes, const Body& body)
+{
+    if (bytes < 2 * kCopyBlock) return false;
+    forBlocks(bytes, kCopyBlock, [&](size_t first, size_t last) { body(first, last - first); });
+    return true;
+}
 } // namespace
 
 void copyBytes(void* to, const void* from, size_t bytes)
 {
-    if (bytes < 2 * kCopyBlock)
-    {
-        if (bytes) std::memcpy(to, from, bytes);
-        return;
-    }
-    tbb::this_task_arena::isolate([&] {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, (bytes + kCopyBlock - 1) / kCopyBlock), [&](const auto& r) {
-            for (size_t b = r.begin(); b < r.end(); ++b)
-            {
-                const size_t at = b * kCopyBlock;
-                std::memcpy(static_cast<unsigned char*>(to) + at, static_cast<const unsigned char*>(from) + at,
-                            std::min(kCopyBlock, bytes - at));
-            }
-        });
-    });
+    auto* t = static_cast<unsigned char*>(to);
+    const auto* f = static_cast<const unsigned char*>(from);
+    if (!forByteBlocks(bytes, [&](size_t at, size_t n) { std::memcpy(t + at, f + at, n); }) && bytes)
+        std::memcpy(to, from, bytes);
 }
 
 void zeroBytes(void* to, size_t bytes)
 {
-    if (bytes < 2 * kCopyBlock)
-    {
-        if (bytes) std::memset(to, 0, bytes);
-        return;
-    }
-    tbb::this_task_arena::isolate([&] {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, (bytes + kCopyBlock - 1) / kCopyBlock), [&](const auto& r) {
-            for (size_t b = r.begin(); b < r.end(); ++b)
-                std::memset(static_cast<unsigned char*>(to) + b * kCopyBlock, 0, std::min(kCopyBlock, bytes - b * kCopyBlock));
-        });
-    });
+    auto* t = static_cast<unsigned char*>(to);
+    if (!forByteBlocks(bytes, [&](size_t at, size_t n) { std::memset(t + at, 0, n); }) && bytes) std::memset(to, 0, bytes);
 }
 
 bool equalBytes(const void* a, const void* b, size_t bytes)
 {
-    if (bytes < 2 * kCopyBlock) return bytes == 0 || std::memcmp(a, b, bytes) == 0;
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
     std::atomic<bool> differ{false};
-    tbb::this_task_arena::isolate([&] {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, (bytes + kCopyBlock - 1) / kCopyBlock), [&](const auto& r) {
-            for (size_t k = r.begin(); k < r.end() && !differ.load(std::memory_order_relaxed); ++k)
-            {
-                const size_t at = k * kCopyBlock;
-                if (std::memcmp(static_cast<const unsigned char*>(a) + at, static_cast<const unsigned char*>(b) + at,
-                                std::min(kCopyBlock, bytes - at)) != 0)
-                    differ = true;
-            }
-        });
+    const bool blocked = forByteBlocks(bytes, [&](size_t at, size_t n) {
+        if (!differ.load(std::memory_order_relaxed) && std::memcmp(x + at, y + at, n) != 0) differ = true;
     });
+    if (!blocked) return bytes == 0 || std::memcmp(a, b, bytes) == 0;
     return !differ;
 }
 
